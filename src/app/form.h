@@ -270,6 +270,42 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   bool FollowingMixer = false;  // the slider is moving to a value the mixer reported
   // ---- end of volume ----
 
+  // ---- Hot keys, keyboard repeat and window commands (form_hotkeys.cpp) ----
+ public:
+  // Hot keys 5-8 and the slower keyboard repeat follow whether the IR port is open: on registers
+  // them and sets the repeat speed to the start-up speed div 7, off releases them and puts back
+  // only a repeat rate the player itself changed.
+  void SetRemoteKeys(bool portOpen);
+  // Puts back a keyboard repeat rate the player changed (closing, shutting the computer down).
+  void RestoreKeyboardRepeat();
+
+ private:
+  void ReleaseHotKeys();
+  // ---- end of hot keys ----
+
+  // ---- Tray, its menu, dropped files and the web search (form_tray.cpp) ----
+ private:
+  void ConnectTray();
+  // ---- end of tray ----
+
+  // ---- MPRIS and the help file (form_mpris.cpp) ----
+ public:
+  // F1 and "Help": the program folder's "Help.pdf" in the desktop's viewer.
+  void OpenHelp();
+
+ private:
+  void StartMpris();
+  // ---- end of MPRIS ----
+
+  // ---- IR remote, power state and sleep timer (form_remote.cpp) ----
+ public:
+  // Label32's colour, the stored power state and, with the port open, "#1" or "#0" to the box.
+  void SetPowerState(bool on);
+
+ private:
+  void ConnectRemote();
+  // ---- end of IR remote ----
+
   // ---- Audio CD's window side (form_cd.cpp) ----
  public:
   CddbSettings cddbSettings() const override;

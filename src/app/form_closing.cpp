@@ -45,6 +45,7 @@ void TFormMyTavelo::FormClose() {
   RestoreMixer();
   if (Stored.useIr) save(saveRemoteCommands(ProgramDir, IRCommands));
   IRCommands.clear();
+  ReleaseHotKeys();
   TrayIcon1->hide();
   RadioListFiles.clear();
   ReportSaveFailures(failures);

@@ -58,6 +58,8 @@ bool TFormMyTavelo::FormCreate(const QStringList& arguments) {
   CreateStationButtons();
   ConnectStations();
   ConnectRadio();
+  ConnectTray();
+  ConnectRemote();
   if (!EngineVersionMatches() || !InitOutputDevice()) return false;
   ConfigureEngine();
   LoadPluginsAndFilter();
@@ -74,6 +76,7 @@ bool TFormMyTavelo::FormCreate(const QStringList& arguments) {
   PrepareSoundFontGrid();
   CollectRadioListFiles();
   Timer2->start();
+  StartMpris();
   return true;
 }
 
@@ -218,11 +221,6 @@ void TFormMyTavelo::PrepareSoundFontGrid() {
 }
 
 void TFormMyTavelo::CollectRadioListFiles() { RadioListFiles = radioListFileNames(ProgramDir); }
-
-// Seams the hot keys and the remote control fill in.
-void TFormMyTavelo::RegisterHotKeys() {}
-void TFormMyTavelo::ApplyRemoteSettings() {}
-void TFormMyTavelo::FillRemoteGrid() {}
 
 void TFormMyTavelo::ShowEngineError(const QString& message) {
   dialogs_.message(this, message + QStringLiteral("\n(error code: %1)").arg(BASS_ErrorGetCode()));
