@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 namespace tavelo {
 
@@ -30,7 +33,7 @@ std::optional<TtyEntry> serialTty(const QString& name) {
 // ttyS entries exist for every UART slot the kernel reserves; type 0 means no UART is there.
 bool hasDevice(const QString& entryPath, const TtyEntry& tty) {
   if (!QFileInfo::exists(entryPath + QStringLiteral("/device"))) return false;
-  if (tty.name.startsWith(QStringLiteral("ttyUSB")) || tty.name.startsWith(QStringLiteral("ttyACM"))) return true;
+  if (kTtyKinds.at(tty.kind) != QStringLiteral("ttyS")) return true;
   QFile type(entryPath + QStringLiteral("/type"));
   if (!type.open(QIODevice::ReadOnly)) return false;
   bool isNumber = false;

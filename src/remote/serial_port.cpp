@@ -176,8 +176,6 @@ void TSerialPortNG::openPort() {
     return;
   }
   applySettings(fd);
-  setModemLine(fd, TIOCM_DTR, settings_.DTRState, 601, 602);
-  setModemLine(fd, TIOCM_RTS, settings_.RTSState, 501, 502);
   session_ = std::make_shared<PortSession>(fd, nextGeneration(), settings_, events_,
                                            lineAccess_ ? lineAccess_ : portModemLines());
   startWorkers(session_);
@@ -206,19 +204,24 @@ void TSerialPortNG::closePort() {
   session_.reset();
 }
 
-bool TSerialPortNG::applySettings(int fd) {
+void TSerialPortNG::applySettings(int fd) {
+  applyTermios(fd);
+  setModemLine(fd, TIOCM_DTR, settings_.DTRState, 601, 602);
+  setModemLine(fd, TIOCM_RTS, settings_.RTSState, 501, 502);
+}
+
+void TSerialPortNG::applyTermios(int fd) {
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) {
     report(801, static_cast<quint32>(errno), QStringLiteral("Error getting DCB from CommState"), 0);
-    return false;
+    return;
   }
   if (!fillTermios(tio, settings_))
     errno = EINVAL;
   else if (::tcsetattr(fd, TCSANOW, &tio) == 0)
-    return true;
+    return;
   report(802, static_cast<quint32>(errno),
          QStringLiteral("Error setting CommState, 87 indicate that Parms are incorrect"), 0);
-  return false;
 }
 
 void TSerialPortNG::setModemLine(int fd, int line, bool raise, quint32 raisePlace, quint32 lowerPlace) {

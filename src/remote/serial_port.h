@@ -119,7 +119,9 @@ class TSerialPortNG : public QObject {
  private:
   void openPort();
   void closePort();
-  bool applySettings(int fd);
+  // The line settings, then DTR and RTS.
+  void applySettings(int fd);
+  void applyTermios(int fd);
   void setModemLine(int fd, int line, bool raise, quint32 raisePlace, quint32 lowerPlace);
   void report(quint32 place, quint32 code, const QString& message, quint8 noise);
   void deliverEvents();
