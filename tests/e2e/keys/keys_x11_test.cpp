@@ -63,30 +63,41 @@ void runEventsFor(int ms) {
 }
 
 constexpr xcb_keysym_t kKeypadAdd = 0xffab;
+constexpr xcb_keysym_t kKeypadZero = 0xffb0;
 
-// Another X client: grabs Alt + a key on the root for as long as it lives.
+// Another X client grabbing Alt + a key on the root, as the player does.
 class OtherClient {
  public:
   OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
   }
   ~OtherClient() { xcb_disconnect(connection_); }
-  // Alt + KP_Add, as the player would.
-  bool grabAltKeypadAdd() {
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, kKeypadAdd);
-    const xcb_keycode_t keycode = codes ? codes[0] : 0;
-    std::free(codes);
-    xcb_key_symbols_free(symbols);
+  // Whether Alt + the key is free: grabbed and let go at once.
+  bool grabAlt(xcb_keysym_t keysym = kKeypadAdd) {
+    if (!hold(keysym)) return false;
+    xcb_ungrab_key(connection_, keycodeOf(keysym), root_, XCB_MOD_MASK_1);
+    xcb_flush(connection_);
+    return true;
+  }
+  // Grabs Alt + the key until this client ends; false when someone else holds it.
+  bool hold(xcb_keysym_t keysym) {
     xcb_generic_error_t* error = xcb_request_check(
-        connection_, xcb_grab_key_checked(connection_, 1, root_, XCB_MOD_MASK_1, keycode, XCB_GRAB_MODE_ASYNC,
-                                          XCB_GRAB_MODE_ASYNC));
+        connection_, xcb_grab_key_checked(connection_, 1, root_, XCB_MOD_MASK_1, keycodeOf(keysym),
+                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     const bool granted = error == nullptr;
     std::free(error);
     return granted;
   }
 
  private:
+  xcb_keycode_t keycodeOf(xcb_keysym_t keysym) {
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    const xcb_keycode_t keycode = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    return keycode;
+  }
   xcb_connection_t* connection_;
   xcb_window_t root_ = 0;
 };
@@ -165,7 +176,7 @@ TEST_F(KeysDesktop, KeypadThreeMinimisesAndKeypadNineRestores) {
 
 TEST_F(KeysDesktop, AKeyAnotherClientHoldsIsSkippedAndTheOthersWork) {
   OtherClient other;
-  ASSERT_TRUE(other.grabAltKeypadAdd());
+  ASSERT_TRUE(other.hold(kKeypadAdd));
   start();
   focusElsewhere();
   EXPECT_LT(volumeChangeAfter(QStringLiteral("alt+KP_Subtract")), 0.0);
@@ -175,9 +186,34 @@ TEST_F(KeysDesktop, AKeyAnotherClientHoldsIsSkippedAndTheOthersWork) {
 TEST_F(KeysDesktop, ClosingLetsAnotherClientGrabTheKeys) {
   start();
   OtherClient other;
-  EXPECT_FALSE(other.grabAltKeypadAdd()) << "the player holds Alt+KP_Add while it runs";
+  EXPECT_FALSE(other.grabAlt()) << "the player holds Alt+KP_Add while it runs";
   close();
-  EXPECT_TRUE(other.grabAltKeypadAdd());
+  EXPECT_TRUE(other.grabAlt());
+}
+
+TEST_F(KeysDesktop, TheRemoteKeysAreHeldExactlyWhileTheRemotePortIsOpen) {
+  start();
+  OtherClient other;
+  const struct {
+    const char* name;
+    bool portOpen;
+  } cases[] = {{"port opened", true}, {"port closed", false}, {"port opened again", true}};
+  for (const auto& c : cases) {
+    form().SetRemoteKeys(c.portOpen);
+    EXPECT_EQ(other.grabAlt(kKeypadZero), !c.portOpen) << c.name;
+    EXPECT_FALSE(other.grabAlt(kKeypadAdd)) << c.name << ": hot key 1 stays";
+  }
+}
+
+TEST_F(KeysDesktop, MonitorKeysOnAServerWithoutDpmsDoNothing) {
+  start();
+  form().SetRemoteKeys(true);
+  focusElsewhere();
+  xdotool({QStringLiteral("key"), QStringLiteral("alt+KP_2")});
+  xdotool({QStringLiteral("key"), QStringLiteral("alt+KP_8")});
+  runEventsFor(1500);
+  EXPECT_TRUE(form().isVisible());
+  EXPECT_FALSE(form().isMinimized());
 }
 
 TEST_F(KeysDesktop, AlwaysOnTopKeepsTheWindowItsIdAndItsPlace) {
