@@ -2,6 +2,7 @@
 // volume and the window, a key held by another client is skipped, "Always on Top" keeps the
 // window, the keyboard repeat goes back only when the player changed it, and the companion
 // program is docked, follows the window and ends with it.
+#include "player_process.h"
 #include "program_folder.h"
 #include "pulse_control.h"
 
@@ -17,6 +18,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -189,6 +191,22 @@ TEST_F(KeysDesktop, ClosingLetsAnotherClientGrabTheKeys) {
   EXPECT_FALSE(other.grabAlt()) << "the player holds Alt+KP_Add while it runs";
   close();
   EXPECT_TRUE(other.grabAlt());
+}
+
+TEST_F(KeysDesktop, AfterSigtermTheKeysAreFreeAndTheUsersRepeatRateStands) {
+  setRepeatRate("500", "25");
+  PlayerFolder folder;
+  RuntimeFolder runtime;
+  PlayerProcess player(folder, runtime);
+  player.setDisplay(QString::fromLocal8Bit(qgetenv("DISPLAY")));
+  ASSERT_TRUE(player.startAndWaitUntilReady());
+  OtherClient other;
+  ASSERT_TRUE(waitFor([&other] { return !other.grabAlt(); }, 10000)) << "the player never took Alt+KP_Add";
+  setRepeatRate("300", "20");
+  EXPECT_EQ(player.terminateAndWait(SIGTERM), 0);
+  EXPECT_TRUE(other.grabAlt());
+  EXPECT_EQ(repeatRate(), "300/20");
+  setRepeatRate("660", "25");
 }
 
 TEST_F(KeysDesktop, TheRemoteKeysAreHeldExactlyWhileTheRemotePortIsOpen) {
