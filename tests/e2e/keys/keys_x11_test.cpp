@@ -326,6 +326,33 @@ TEST_F(KeysDesktop, ClosingLeavesACompanionWindowThePlayerDidNotStart) {
   other.waitForFinished(5000);
 }
 
+// A companion that writes its process id and then exits at once or never opens a window.
+TEST_F(KeysDesktop, ACompanionWithoutAWindowIsNotDockedAndClosingEndsIt) {
+  const struct {
+    const char* name;
+    const char* script;
+    bool runsUntilClosing;
+  } cases[] = {
+      {"exits at once", "#!/bin/sh\necho $$ > \"$0.pid\"\nexit 0\n", false},
+      {"never opens a window", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 60\n", true},
+  };
+  for (const auto& c : cases) {
+    folder_.write("Tunatic/Tunatic", c.script);
+    QFile::setPermissions(folder_.path() + "Tunatic/Tunatic", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    start();
+    form().SearchWithTunaticClick();
+    ASSERT_TRUE(waitFor([this] { return !folder_.read("Tunatic/Tunatic.pid").trimmed().isEmpty(); })) << c.name;
+    const QString process = "/proc/" + QString::fromLatin1(folder_.read("Tunatic/Tunatic.pid")).trimmed();
+    runEventsFor(500);
+    EXPECT_EQ(QFile::exists(process), c.runsUntilClosing) << c.name;
+    EXPECT_FALSE(form().CompanionRunning()) << c.name;
+    close();
+    EXPECT_FALSE(QFile::exists(process)) << c.name << ": ended at closing";
+    QFile::remove(folder_.path() + "Tunatic/Tunatic.pid");
+    form_.reset();
+  }
+}
+
 TEST_F(KeysDesktop, AMissingCompanionProgramDoesNothing) {
   start();
   form().SearchWithTunaticClick();
