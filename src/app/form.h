@@ -21,6 +21,7 @@
 #include "files/key_commands.h"
 #include "files/mode_switch.h"
 #include "platform/audio_mixer.h"
+#include "platform/keyboard_repeat.h"
 
 #include <QList>
 #include <QPixmap>
@@ -42,16 +43,19 @@ class QMenu;
 class QPushButton;
 class QSlider;
 class QSystemTrayIcon;
+class QTimer;
 class QToolButton;
 
 namespace tavelo {
 
+class CompanionProgram;
 class EqualizerPanel;
 class RecordSettingsPanel;
 class SettingsPanel;
 class SleepPanel;
 class StationSettingsPanel;
 class TagPanel;
+class X11HotKeys;
 
 class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, public CdWindow {
   Q_OBJECT
@@ -278,9 +282,26 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   void SetRemoteKeys(bool portOpen);
   // Puts back a keyboard repeat rate the player changed (closing, shutting the computer down).
   void RestoreKeyboardRepeat();
+  // The hot key with that identifier (1-8) was pressed.
+  void HotKeyPressed(int id);
+  // "Always on Top": the same X window keeps its id and geometry.
+  void cbox_ontopClick(bool on);
+  // "Search with Tunatic": starts the companion and docks its window under this one.
+  void SearchWithTunaticClick();
+  // A window of the companion's class exists (whoever started it).
+  bool CompanionRunning() const;
+  // Ends the companion process this player started, and nothing else.
+  void EndCompanion();
 
  private:
   void ReleaseHotKeys();
+  void RestoreFromHotKey();
+  void DockCompanion();
+  void DockCompanionAfterMoves();
+  X11HotKeys* HotKeys = nullptr;
+  KeyboardRepeat KeyRepeat;
+  CompanionProgram* Companion = nullptr;
+  QTimer* CompanionDockTimer = nullptr;  // a settled move docks the companion again
   // ---- end of hot keys ----
 
   // ---- Tray, its menu, dropped files and the web search (form_tray.cpp) ----

@@ -23,11 +23,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 void TFormMyTavelo::FormClose() {
   if (closed_) return;
   closed_ = true;
+  RestoreKeyboardRepeat();
   Timer1->stop();
   Timer2->stop();
   Closing = true;
   resize(width(), 0);
   setWindowTitle(QStringLiteral("Closing Tavelo ..."));
+  EndCompanion();
   QDir::setCurrent(ProgramDir);
 
   QStringList failures;

@@ -37,7 +37,7 @@ add_library(tavelo_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tick_timer.h)
 target_include_directories(tavelo_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(tavelo_app PUBLIC
-  tavelo_app_logic tavelo_util tavelo_radio tavelo_remote tavelo_recording tavelo_engine tavelo_platform
+  tavelo_app_logic tavelo_util tavelo_radio tavelo_remote tavelo_recording tavelo_engine tavelo_platform tavelo_x11
   tavelo_net tavelo_files tavelo_cd Qt6::Widgets Qt6::Network Qt6::Concurrent)
 set_target_properties(tavelo_app PROPERTIES AUTOMOC ON)
 target_precompile_headers(tavelo_app PRIVATE
