@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -193,6 +194,24 @@ TEST_F(MprisWindow, FollowingTheStatusSeesEachChange) {
   follow.terminate();
   follow.waitForFinished(5000);
   EXPECT_EQ(seen, (QStringList{"Stopped", "Playing", "Paused", "Playing", "Stopped"}));
+}
+
+TEST_F(MprisWindow, CommandsAreDroppedWhileAModalDialogAsks) {
+  ASSERT_NO_FATAL_FAILURE(playFolder());
+  QDialog question(&*form);
+  question.setModal(true);
+  question.show();
+  for (const char* command : {"pause", "stop", "next"}) {
+    playerctl({command});
+    EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing")) << command;
+    EXPECT_EQ(form->filesMode().currentTrack(), 0) << command;
+  }
+  callBus(QStringLiteral("Quit"));
+  runEvents(300);
+  EXPECT_FALSE(form->Closing);
+  question.close();
+  playerctl({"pause"});
+  EXPECT_EQ(playerctl({"status"}), QStringLiteral("Paused"));
 }
 
 TEST_F(MprisWindow, RaiseShowsTheWindowAndQuitCloses) {
