@@ -315,6 +315,7 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   void OpenHelp();
 
  private:
+  // Puts the player on the session bus as org.mpris.MediaPlayer2.tavelo, when there is a bus.
   void StartMpris();
   // ---- end of MPRIS ----
 

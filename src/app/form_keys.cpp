@@ -30,6 +30,11 @@ void TFormMyTavelo::InstallKeyPreview() {
 bool TFormMyTavelo::PreviewKey(QObject* receiver, QKeyEvent* key) {
   QWidget* focused = focusWidget();
   if (receiver != (focused ? focused : this)) return false;
+  // Help is asked for in every state, and the key-down filter would keep F1 from anyone else.
+  if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+    OpenHelp();
+    return true;
+  }
   const bool kept = FormKeyDown();
   FormKeyPress(key->text());
   return kept && !(qobject_cast<QLineEdit*>(focused) && typesIntoEdit(key->text()));
