@@ -75,6 +75,7 @@ void TFormMyTavelo::ConnectRemote() {
   if (!Power) Power = makeLogindPowerControl();
   BacklightTimer = new QTimer(this);
   BacklightTimer->setSingleShot(true);
+  BacklightTimer->setTimerType(Qt::PreciseTimer);
   BacklightTimer->setInterval(kBacklightDelayMs);
   connect(BacklightTimer, &QTimer::timeout, this, [this] { RemoteLink1->SendText("#3"); });
   connect(settingsPanel_, &SettingsPanel::remoteSetChosen, this, &TFormMyTavelo::FillRemoteGrid);

@@ -75,11 +75,14 @@ class RemoteWindow : public FilesWindow {
  protected:
   void SetUp() override {
     FilesWindow::SetUp();
+    form->Timer2->stop();  // the test runs its duties; captions become no notices meanwhile
     auto link = std::make_unique<CaptureLink>(sent);
     link_ = link.get();
     form->setRemoteLink(std::move(link));
     form->setPowerControl(std::make_unique<PowerRecorder>(powerOffs));
   }
+  // Closing still sends to the recorder, whose list goes before the window.
+  void TearDown() override { form->FormClose(); }
 
   // The remote switched on in the settings, with the box's power as given.
   void useRemote(const QString& power = "on") {
@@ -210,6 +213,7 @@ TEST_F(RemoteWindow, CodesAreLearnedIntoTheSelectedRowOfEitherSet) {
 TEST_F(RemoteWindow, ALearnedButtonRunsItsCommandOncePerPressUnlessItRepeats) {
   useRemote();
   learn(kVolumeUpRow, kCodeA);
+  form->TrackBar1->setValue(form->TrackBar1->maximum() / 2);
   const int volume = form->TrackBar1->value();
   press(kCodeA);
   press(kCodeA);  // held: within 400 ms of the first
@@ -232,6 +236,7 @@ TEST_F(RemoteWindow, ACodeInBothSetsRunsThePlayersCommand) {
   learn(kVolumeUpRow, kCodeA);
   form->settingsPanel()->findChild<QRadioButton*>("rb_mplayer")->click();
   learn(0, kCodeA);
+  form->TrackBar1->setValue(form->TrackBar1->maximum() / 2);
   const int volume = form->TrackBar1->value();
   press(kCodeA);
   EXPECT_EQ(form->TrackBar1->value(), volume + 1);
