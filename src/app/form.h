@@ -22,6 +22,12 @@
 #include "files/mode_switch.h"
 #include "platform/audio_mixer.h"
 #include "platform/keyboard_repeat.h"
+#include "remote/power_control.h"
+#include "remote/remote_codes.h"
+#include "remote/remote_display.h"
+#include "remote/remote_link.h"
+#include "remote/remote_plan.h"
+#include "remote/serial_port.h"
 
 #include <QList>
 #include <QPixmap>
@@ -43,6 +49,7 @@ class QMenu;
 class QPushButton;
 class QSlider;
 class QSystemTrayIcon;
+class QTableWidget;
 class QTimer;
 class QToolButton;
 
@@ -323,9 +330,63 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
  public:
   // Label32's colour, the stored power state and, with the port open, "#1" or "#0" to the box.
   void SetPowerState(bool on);
+  // Opens the receiver's port as the IR settings say (closing it first), restores the box's
+  // power switch and, 400 ms later, its backlight.
+  void ApplyRemoteSettings();
+  // The IR RC page's grid from the command list, for the set its radio buttons choose.
+  void FillRemoteGrid();
+  // The port's events: a carrier-detect change, a write taken by the driver.
+  void SerialPortNGRLSDEvent(tavelo::RlsdChange change);
+  void SerialPortNGWriteDone();
+  // A burst's code: learned while the settings panel shows, else its command runs.
+  void ExecuteRemoteCode(const QString& code);
+  // Toggles the repeat flag of the grid's selected row.
+  void sg_rcCommDblClick();
+  // A text on the receiver's display, two lines of 16 characters at a time.
+  void ShowOnDisplay(const QString& text);
+  bool RemotePortOpen() const { return RemoteLink1 && RemoteLink1->isOpen(); }
+  // Timer2's IR duties: the display's paging and the end of a quiet burst.
+  void RemoteTimerDuties();
+  // Closing: the box's power and backlight off and the farewell line, with their pauses.
+  void SayFarewellToRemote();
+  // Tests put a recorder in place of the serial port, or of logind.
+  void setRemoteLink(std::unique_ptr<RemoteLink> link) { RemoteLink1 = std::move(link); }
+  void setPowerControl(std::unique_ptr<PowerControl> power) { Power = std::move(power); }
+
+  void btn_sleepClick();
+  void Label29Click() { btn_sleepClick(); }
+  void Label29ContextPopup();
+  void Button1Click();
+  void Label32Click();
+  // Timer1's sleep duty: once a minute of playing, the minutes left count down.
+  void SleepDuty();
+  // Puts the keyboard repeat back and asks the system to power off; the answer only goes to
+  // the log (the session's end closes the player).
+  void ShutDownComputer();
+
+  TSerialPortNG* SerialPortNG1 = nullptr;
 
  private:
   void ConnectRemote();
+  void ConnectSleep();
+  RemoteView CurrentRemoteView() const;
+  void RunRemoteCommand(int entry);
+  void RunRemotePlan(const RemotePlan& plan);
+  void ShowRemoteNotices(const RemotePlan& plan);
+  void LearnRemoteCode(const QString& code);
+  QTableWidget* RemoteGrid() const;
+  int RemoteSetOffset() const;
+  void ShowPowerState();
+  void ShowSleepArmed(bool armed);
+  void StopForSleep();
+
+  std::unique_ptr<RemoteLink> RemoteLink1;
+  std::unique_ptr<PowerControl> Power;
+  RemoteCodeReader RemoteCodes;
+  ReceptionGuard RemoteReceptions;
+  RemoteState Remote;
+  RemoteDisplay Display;
+  QTimer* BacklightTimer = nullptr;
   // ---- end of IR remote ----
 
   // ---- Audio CD's window side (form_cd.cpp) ----
@@ -384,8 +445,6 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   void FillMixerList();
   void CaptureMixer();
   void RegisterHotKeys();
-  void ApplyRemoteSettings();
-  void FillRemoteGrid();
   void ApplyProcessPriority();
   void ColourPositionBar();
 

@@ -48,6 +48,7 @@ void TFormMyTavelo::FormClose() {
   if (Stored.useIr) save(saveRemoteCommands(ProgramDir, IRCommands));
   IRCommands.clear();
   ReleaseHotKeys();
+  SayFarewellToRemote();
   TrayIcon1->hide();
   RadioListFiles.clear();
   ReportSaveFailures(failures);

@@ -182,6 +182,7 @@ void TFormMyTavelo::Timer2Timer() {
   const int ticks = Timer2->tag() + 1;
   Timer2->setTag(ticks);
   if (ticks > kNoticeTicks && NoticeWindow && NoticeWindow->isVisible()) NoticeWindow->hide();
+  RemoteTimerDuties();
 }
 
 void TFormMyTavelo::Notice(const QString& text) {
@@ -196,6 +197,7 @@ void TFormMyTavelo::Notice(const QString& text) {
   NoticeWindow->setText(text);
   NoticeWindow->setGeometry(place.translated(whole.topLeft()));
   NoticeWindow->show();
+  if (RemotePortOpen()) ShowOnDisplay(text);
 }
 
 // A hint-like window of its own: no frame, above other windows, never taking the focus.

@@ -101,6 +101,7 @@ void TFormMyTavelo::ListBox1MouseDown() { filesMode_->listMouseDown(); }
 void TFormMyTavelo::Timer1Timer() {
   Timer1->setTag(Timer1->tag() + 1);
   mode().tick();
+  SleepDuty();
 }
 
 // A radio stream cannot seek.

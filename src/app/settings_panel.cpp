@@ -115,11 +115,17 @@ QWidget* SettingsPanel::createRemotePage() {
   checkBox(page, "cb_useIRRC", QStringLiteral("Use IR RC"), QRect(4, 4, 90, 20));
   QComboBox* ports = dropDown(page, "cbox_comPort", QRect(130, 4, 90, 22));
   caption(ports, QStringLiteral("port"), QRect(100, 6, 28, 18));
-  place(new QRadioButton(QStringLiteral("Tavelo"), page), "rb_tavelo", QRect(228, 4, 60, 20))->setChecked(true);
-  place(new QRadioButton(QStringLiteral("Mplayer"), page), "rb_mplayer", QRect(288, 4, 62, 20));
-  QTableWidget* commands = grid(page, "sg_rcComm", QRect(4, 30, 342, 90), 3, 30);
-  commands->setHorizontalHeaderLabels({QStringLiteral("Command"), QStringLiteral("Status"), QStringLiteral("Rep.")});
-  commands->horizontalHeader()->setStretchLastSection(true);
+  QRadioButton* playerSet = place(new QRadioButton(QStringLiteral("Tavelo"), page), "rb_tavelo", QRect(228, 4, 60, 20));
+  playerSet->setChecked(true);
+  mplayerSet_ = place(new QRadioButton(QStringLiteral("Mplayer"), page), "rb_mplayer", QRect(288, 4, 62, 20));
+  connect(playerSet, &QRadioButton::clicked, this, &SettingsPanel::remoteSetChosen);
+  connect(mplayerSet_, &QRadioButton::clicked, this, &SettingsPanel::remoteSetChosen);
+  remoteCommands_ = grid(page, "sg_rcComm", QRect(4, 30, 342, 90), 3, 30);
+  remoteCommands_->setHorizontalHeaderLabels({QStringLiteral("Command"), QStringLiteral("Status"), QStringLiteral("Rep.")});
+  remoteCommands_->horizontalHeader()->setStretchLastSection(true);
+  remoteCommands_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  remoteCommands_->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(remoteCommands_, &QTableWidget::cellDoubleClicked, this, &SettingsPanel::remoteGridDoubleClicked);
   return page;
 }
 
@@ -135,6 +141,8 @@ void SettingsPanel::showModeOrder(const ModeOrder& order) {
 
 QString SettingsPanel::cddbEmail() const { return cddbEmail_->text().trimmed(); }
 void SettingsPanel::setCddbEmail(const QString& email) { cddbEmail_->setText(email); }
+
+bool SettingsPanel::mplayerSetShown() const { return mplayerSet_->isChecked(); }
 
 void SettingsPanel::restoreOrderInForce() { showModeOrder(orderInForce_); }
 

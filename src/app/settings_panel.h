@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QRadioButton;
 class QTableWidget;
 
 namespace tavelo {
@@ -43,6 +44,9 @@ class SettingsPanel : public SidePanel {
 
   QComboBox* mixerList() const { return mixers_; }           // cb_audioMixer
   QTableWidget* soundFontGrid() const { return soundFonts_; }  // sg_SF2
+  QTableWidget* remoteGrid() const { return remoteCommands_; }  // sg_rcComm
+  // rb_mplayer checked: the grid shows, and learning fills, the other media player's set.
+  bool mplayerSetShown() const;
 
   // The grid from the sound-font list (on opening) and the list from the grid (on "Ok").
   void showSoundFonts(const QString& list);
@@ -58,6 +62,8 @@ class SettingsPanel : public SidePanel {
   void highPriorityToggled(bool on);
   void alwaysOnTopToggled(bool on);
   void minToTrayToggled(bool on);
+  void remoteSetChosen();           // rb_tavelo or rb_mplayer clicked
+  void remoteGridDoubleClicked();   // sg_rcComm
 
  private:
   QWidget* createGeneralPage();
@@ -72,6 +78,8 @@ class SettingsPanel : public SidePanel {
   QCheckBox *sampleFloat_ = nullptr, *highPriority_ = nullptr, *alwaysOnTop_ = nullptr, *minToTray_ = nullptr;
   QComboBox* mixers_ = nullptr;
   QTableWidget* soundFonts_ = nullptr;
+  QTableWidget* remoteCommands_ = nullptr;
+  QRadioButton* mplayerSet_ = nullptr;
   QLineEdit* cddbEmail_ = nullptr;
 };
 
