@@ -26,6 +26,15 @@ QString musicFolder(const DataFolderFacts& facts) {
   return (music.isEmpty() ? facts.home + QStringLiteral("/Music") : music) + QStringLiteral("/Tavelo");
 }
 
+// The portable place unless only the installed tree's exists.
+QString besideOrInstalled(const QString& beside, const QString& installed,
+                          const std::function<bool(const QString&)>& exists) {
+  const QString clean = QFileInfo(installed).absoluteFilePath();
+  return !exists(beside) && exists(clean) ? clean : beside;
+}
+
+bool exists(const QString& path) { return QFileInfo::exists(path); }
+
 bool isInstalledTree(const DataFolderFacts& facts) {
   return pluginFolder(facts.programDir, facts.exists) != facts.programDir + kPortablePluginFolder;
 }
@@ -33,15 +42,16 @@ bool isInstalledTree(const DataFolderFacts& facts) {
 }  // namespace
 
 QString installedPluginFolder() { return QStringLiteral(TAVELO_INSTALLED_PLUGIN_FOLDER); }
+QString installedHelpFile() { return QStringLiteral(TAVELO_INSTALLED_HELP_FILE); }
 
 QString pluginFolder(const QString& programDir, const std::function<bool(const QString&)>& exists) {
-  const QString beside = programDir + kPortablePluginFolder;
-  const QString installed = QFileInfo(programDir + installedPluginFolder()).absoluteFilePath();
-  return !exists(beside) && exists(installed) ? installed : beside;
+  return besideOrInstalled(programDir + kPortablePluginFolder, programDir + installedPluginFolder(), exists);
 }
 
-QString pluginFolder(const QString& programDir) {
-  return pluginFolder(programDir, [](const QString& path) { return QFileInfo::exists(path); });
+QString pluginFolder(const QString& programDir) { return pluginFolder(programDir, exists); }
+
+QString helpFile(const QString& programDir) {
+  return besideOrInstalled(programDir + QStringLiteral("Help.pdf"), programDir + installedHelpFile(), exists);
 }
 
 DataFolder portableDataFolder(const QString& programDir) {
@@ -68,7 +78,7 @@ DataFolderFacts observeDataFolderFacts(const QString& programDir) {
     facts.xdgMusicDir = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
   }
   facts.home = qEnvironmentVariable("HOME");
-  facts.exists = [](const QString& path) { return QFileInfo::exists(path); };
+  facts.exists = exists;
   return facts;
 }
 

@@ -24,13 +24,17 @@ struct DataFolder {
   bool portable = true;  // dir is the program folder
 };
 
-// The plug-in folder of an installed tree, relative to the executable's folder.
+// The plug-in folder and the help file of an installed tree, relative to the executable's folder.
 QString installedPluginFolder();
+QString installedHelpFile();
 
 // Beside the executable when it has one (the portable layout), else the installed tree's.
 // programDir ends with '/'; the result does not.
 QString pluginFolder(const QString& programDir, const std::function<bool(const QString&)>& exists);
 QString pluginFolder(const QString& programDir);
+
+// "Help.pdf" beside the executable when it is there, else the installed tree's.
+QString helpFile(const QString& programDir);
 
 // Everything beside the executable.
 DataFolder portableDataFolder(const QString& programDir);

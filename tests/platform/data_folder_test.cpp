@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -107,6 +108,11 @@ TEST_F(InstalledTree, KeepsTheUsersFilesInTheXdgFolderAndFindsItsPlugins) {
   EXPECT_EQ(folder.dir, config_.path() + "/tavelo/");
   EXPECT_FALSE(folder.portable);
   EXPECT_EQ(pluginFolder(program()), QDir::cleanPath(root_.path() + "/lib/tavelo/Plug-ins"));
+  EXPECT_EQ(helpFile(program()), program() + "Help.pdf") << "no help file anywhere: the portable place";
+  QFile help(QDir::cleanPath(program() + installedHelpFile()));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(help).path()) && help.open(QIODevice::WriteOnly));
+  help.close();
+  EXPECT_EQ(helpFile(program()), QDir::cleanPath(root_.path() + "/share/doc/tavelo/Help.pdf"));
 }
 
 TEST_F(InstalledTree, PluginsBesideTheExecutableMakeItPortableAgain) {
