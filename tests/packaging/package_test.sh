@@ -26,7 +26,7 @@ expect_files() {
   local prefix=$1
   for file in bin/tavelo \
       lib/tavelo/Plug-ins/ffmpeg.so lib/tavelo/Plug-ins/ffmpeg/decoder.so \
-      lib/tavelo/Plug-ins/midi.so lib/tavelo/Plug-ins/midi/synth.so \
+      lib/tavelo/Plug-ins/midi.so lib/tavelo/Plug-ins/midi/synth.so lib/tavelo/Plug-ins/net/download.so \
       share/applications/org.tavelo.Tavelo.desktop share/metainfo/org.tavelo.Tavelo.metainfo.xml \
       share/man/man1/tavelo.1 share/icons/hicolor/scalable/apps/tavelo.svg \
       share/icons/hicolor/16x16/apps/tavelo.png share/icons/hicolor/256x256/apps/tavelo.png; do
@@ -62,7 +62,9 @@ check_deb() {
   (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null)
   local deb
   deb=$(ls "$work"/deb/tavelo_*.deb)
-  dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "no computed dependencies: $(dpkg-deb -f "$deb" Depends)"
+  for library in libqt6widgets6 libcurl4 libfluidsynth3; do
+    dpkg-deb -f "$deb" Depends | grep -q "$library" || fail "$library is not among the computed dependencies: $(dpkg-deb -f "$deb" Depends)"
+  done
   dpkg-deb -f "$deb" Depends | grep -q "qt6-qpa-plugins" || fail "Qt's platform plug-ins are not a dependency"
   dpkg-deb -f "$deb" Recommends | grep -q "lame" || fail "the encoders are not recommended"
   dpkg -x "$deb" "$work/root"
