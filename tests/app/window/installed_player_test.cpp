@@ -96,6 +96,8 @@ TEST_F(Soak, AThousandTrackChangesThroughNextLeaveMemoryFlatAndTheCaptionRight) 
     if (change == 100) afterHundred = peakResidentKb();
   }
   const long afterThousand = peakResidentKb();
+  RecordProperty("peak_kb_after_100", static_cast<int>(afterHundred));
+  RecordProperty("peak_kb_after_1000", static_cast<int>(afterThousand));
   ASSERT_GT(afterHundred, 0);
   EXPECT_LE(afterThousand - afterHundred, 2048) << "peak kB after 100: " << afterHundred << ", after 1000: "
                                                 << afterThousand;
