@@ -4,6 +4,8 @@
 #include "engine/engine.h"
 #include "files_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -69,37 +71,56 @@ TEST_F(DesktopActions, PlayPauseAndNextActOnTheRunningWindow) {
   EXPECT_EQ(items(), (QStringList{"1.wav", "2.wav"})) << "an action is not taken for a file";
 }
 
-// The peak resident memory of this process (each test runs in its own), in kB.
-long peakResidentKb() {
+// A memory figure of this process (each test runs in its own) from /proc: "VmHWM" the peak
+// resident memory, "VmRSS" the present one; in kB.
+long residentKb(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
-  const QRegularExpressionMatch match =
-      QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+  const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("%1:\\s+(\\d+) kB").arg(QLatin1String(field)))
+                                            .match(QString::fromLatin1(status.readAll()));
   return match.hasMatch() ? match.captured(1).toLong() : -1;
+}
+
+// Lets the streams that were let go finish ending on their threads before memory is read.
+void settle() {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 using Soak = FilesWindow;
 
 // Next on the last entry plays it again; the run goes back to the top there, not by Next.
+// The peak (VmHWM) swings by a few MB from run to run with whichever streams happen to overlap
+// at one moment, with or without growth, so the leak check reads the settled present memory
+// and the peaks are recorded beside it.
 TEST_F(Soak, AThousandTrackChangesThroughNextLeaveMemoryFlatAndTheCaptionRight) {
   constexpr int kFiles = 25;
   constexpr int kChanges = 1000;
   for (int file = 1; file <= kFiles; ++file) tone(QStringLiteral("%1.wav").arg(file, 2, 10, QLatin1Char('0')), 0.5);
   open(music("01.wav"));
   long afterHundred = 0;
+  long peakAfterHundred = 0;
   for (int change = 1; change <= kChanges; ++change) {
     if (form->filesMode().currentTrack() == kFiles - 1) {
       form->ListBox1->setCurrentRow(0);
       form->ListBox1DblClick();
     }
     form->ButtonNext->click();
-    if (change == 100) afterHundred = peakResidentKb();
+    if (change == 100) {
+      settle();
+      afterHundred = residentKb("VmRSS");
+      peakAfterHundred = residentKb("VmHWM");
+    }
   }
-  const long afterThousand = peakResidentKb();
-  RecordProperty("peak_kb_after_100", static_cast<int>(afterHundred));
-  RecordProperty("peak_kb_after_1000", static_cast<int>(afterThousand));
+  settle();
+  const long afterThousand = residentKb("VmRSS");
+  RecordProperty("kb_after_100", static_cast<int>(afterHundred));
+  RecordProperty("kb_after_1000", static_cast<int>(afterThousand));
+  RecordProperty("peak_kb_after_100", static_cast<int>(peakAfterHundred));
+  RecordProperty("peak_kb_after_1000", static_cast<int>(residentKb("VmHWM")));
   ASSERT_GT(afterHundred, 0);
-  EXPECT_LE(afterThousand - afterHundred, 2048) << "peak kB after 100: " << afterHundred << ", after 1000: "
+  EXPECT_LE(afterThousand - afterHundred, 2048) << "kB after 100: " << afterHundred << ", after 1000: "
                                                 << afterThousand;
   const int track = form->filesMode().currentTrack();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Play %1.wav").arg(track + 1, 2, 10, QLatin1Char('0')));
