@@ -74,8 +74,11 @@ check_deb() {
   chmod 700 "$work/runtime"
   touch "$work/before-start"
   sleep 1  # file times have a granularity; anything the player writes must be newer
+  # A clean environment, but a sanitizer build keeps its sanitizers' options (suppressions).
   env -i HOME="$work/home" PATH=/usr/bin:/bin XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
-      PULSE_SERVER="unix:$work/no-sound-server" QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/tavelo" \
+      PULSE_SERVER="unix:$work/no-sound-server" QT_QPA_PLATFORM=offscreen \
+      ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+      "$work/root/usr/bin/tavelo" \
       >"$work/player.log" 2>&1 &
   player_pid=$!
   wait_for_plugins "$work/root"
