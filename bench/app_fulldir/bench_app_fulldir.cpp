@@ -1,6 +1,8 @@
-// "Play Full Dir" on a folder of 10,000 files in the real window (offscreen, silent device):
-// how long the click holds the window thread, how long until the list is filled and the chosen
-// file plays, and the bare folder listing the window runs on its worker thread, side by side.
+// "Play Full Dir" on a folder of many files in the real window (offscreen, silent device): how
+// long the click holds the window thread, the longest the window thread is held afterwards, how
+// long until the list is filled and the chosen file plays, the process's peak memory, and the bare
+// folder listing the window runs on its worker thread, side by side.
+// Usage: bench_app_fulldir [files]   (default 10,000; bench/app_fulldir/run.sh runs 10,000 and 100,000)
 #include "app/form.h"
 #include "recording_dialogs.h"
 #include "files/playlist.h"
@@ -14,20 +16,32 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace tavelo;
 
 namespace {
 
-constexpr int kFiles = 10000;
+constexpr int kDefaultFiles = 10000;
 
-void fillFolder(const QString& folder) {
+void fillFolder(const QString& folder, int files) {
   const char* extensions[] = {".mp3", ".ogg", ".flac", ".jpg", ".txt", ".wav"};
-  for (int i = 0; i < kFiles; ++i) {
-    QFile(QDir(folder).filePath(QStringLiteral("Track %1%2").arg(i, 5, 10, QLatin1Char('0')).arg(extensions[i % 6])))
+  for (int i = 0; i < files; ++i) {
+    QFile(QDir(folder).filePath(QStringLiteral("Track %1%2").arg(i, 6, 10, QLatin1Char('0')).arg(extensions[i % 6])))
         .open(QIODevice::WriteOnly);
   }
+}
+
+// The peak resident memory of this process so far, in MB.
+double peakResidentMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  }
+  return -1;
 }
 
 bool makeTone(const QString& path) {
@@ -43,32 +57,47 @@ int main(int argc, char** argv) {
   QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());  // no sound server: the silent device
   QApplication app(argc, argv);
+  const int files = argc > 1 ? std::atoi(argv[1]) : kDefaultFiles;
+  if (files <= 0) {
+    std::fprintf(stderr, "usage: %s [files]\n", argv[0]);
+    return 2;
+  }
   QTemporaryDir program, music;
-  fillFolder(music.path());
-  const QString chosen = music.filePath(QStringLiteral("Track 05000 chosen.wav"));
+  fillFolder(music.path(), files);
+  const QString chosen = music.filePath(QStringLiteral("Track %1 chosen.wav").arg(files / 2, 6, 10, QLatin1Char('0')));
   if (!makeTone(chosen)) return 1;
 
   RecordingDialogs dialogs;
   TFormMyTavelo form(dialogs, program.path() + QLatin1Char('/'));
   if (!form.FormCreate({})) return 1;
 
-  QElapsedTimer clock;
+  const double startedMb = peakResidentMb();
+  QElapsedTimer clock, held;
   dialogs.chosenFiles.enqueue({chosen});
   clock.start();
   form.ButtonOpen->click();
   const double clickMs = clock.nsecsElapsed() / 1e6;
-  while (form.filesMode().folderScanRunning() || !form.Timer1->isActive()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  double longestHoldMs = 0;  // one pass of the event loop is as long as the window cannot react
+  while (form.filesMode().folderScanRunning() || !form.Timer1->isActive()) {
+    held.start();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    longestHoldMs = std::max(longestHoldMs, held.nsecsElapsed() / 1e6);
+  }
   const double playingMs = clock.nsecsElapsed() / 1e6;
+  const double peakMb = peakResidentMb();
 
   const PlayableExtensions extensions(form.ExtensionList);
   clock.restart();
   const QStringList listed = playlistPathsForOpenedFile(chosen, true, extensions);
   const double listingMs = clock.nsecsElapsed() / 1e6;
 
-  std::printf("Play Full Dir, %d files (%lld listed, playing \"%s\")\n", kFiles,
+  std::printf("Play Full Dir, %d files (%lld listed, playing \"%s\")\n", files,
               static_cast<long long>(form.ListBox1->count()), qPrintable(form.windowTitle()));
   std::printf("  window thread held by the click        %8.1f ms\n", clickMs);
+  std::printf("  longest hold of the window thread after %7.1f ms\n", longestHoldMs);
   std::printf("  click to list filled and file playing  %8.1f ms\n", playingMs);
+  std::printf("  peak memory                            %8.1f MB (%.1f MB when the window was up)\n", peakMb,
+              startedMb);
   std::printf("  bare folder listing (worker thread)    %8.1f ms (%lld files)\n", listingMs,
               static_cast<long long>(listed.size()));
   form.FormClose();

@@ -21,6 +21,7 @@
 #include "files/key_commands.h"
 #include "files/mode_switch.h"
 #include "platform/audio_mixer.h"
+#include "platform/data_folder.h"
 #include "platform/keyboard_repeat.h"
 #include "remote/power_control.h"
 #include "remote/remote_codes.h"
@@ -78,7 +79,7 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   void FormClose();
   // The system or the session ends: closing runs with the system-shutdown flag set.
   void SessionEnding();
-  // Another copy of the player handed a file over.
+  // Another copy of the player handed a file over, or a desktop action (app/window_commands.h).
   void HandOverReceived(const QString& path);
   // message, a line break, "(error code: N)" with the engine's last error code.
   void ShowEngineError(const QString& message) override;
@@ -126,6 +127,7 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
 
   // State that start-up creates and closing writes back
   QString ProgramDir;
+  DataFolder Data;  // settings, radio lists, IR commands; the program folder unless start-up says otherwise
   QString InitialCaption;
   bool Stopped = true;
   int CurrentMode = 0;

@@ -38,14 +38,14 @@ void TFormMyTavelo::FormClose() {
   };
   if (SaveRadioListOnClose) save(saveRadioList(RadioListPath, RadioList));
   RadioList.clear();
-  save(saveSettingsFile(ProgramDir, CollectSettings()));
+  save(saveSettingsFile(Data.dir, CollectSettings()));
   filesMode_->releaseEngine();
   radioMode_->close();
   cdMode_->close();
   BASS_Free();
   BASS_PluginFree(0);
   RestoreMixer();
-  if (Stored.useIr) save(saveRemoteCommands(ProgramDir, IRCommands));
+  if (Stored.useIr) save(saveRemoteCommands(Data.dir, IRCommands));
   IRCommands.clear();
   ReleaseHotKeys();
   SayFarewellToRemote();

@@ -90,6 +90,7 @@ TFormMyTavelo::TFormMyTavelo(Dialogs& dialogs, const QString& programDir, QWidge
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       ProgramDir(programDir),
+      Data(portableDataFolder(programDir)),
       dialogs_(dialogs) {
   setObjectName(QStringLiteral("FormMyTavelo"));
   setWindowTitle(QStringLiteral("Loading Tavelo ..."));

@@ -9,6 +9,7 @@
 #include "recording/encoders.h"
 #include "engine/engine.h"
 #include "app/open_filter.h"
+#include "app/window_commands.h"
 #include "platform/process_priority.h"
 #include "net/proxy_settings.h"
 #include "radio/radio_list.h"
@@ -52,8 +53,8 @@ bool TFormMyTavelo::FormCreate(const QStringList& arguments) {
   FillMixerList();
   Stopped = true;
   ShowModePicture();
-  QDir().mkpath(ProgramDir + QStringLiteral("RLists"));
-  ApplySettings(loadSettingsFile(ProgramDir));
+  QDir().mkpath(Data.dir + QStringLiteral("RLists"));
+  ApplySettings(readSettingsFile(Data.settingsFile, defaultSettings(Data.dir, Data.recordRoot)));
   LoadRadioList();
   CreateStationButtons();
   ConnectStations();
@@ -106,7 +107,7 @@ void TFormMyTavelo::ApplySettings(const SettingsData& settings) {
 }
 
 void TFormMyTavelo::LoadRadioList() {
-  StartupRadioList list = loadStartupRadioList(ProgramDir, RadioListPath);
+  StartupRadioList list = loadStartupRadioList(Data.dir, RadioListPath);
   RadioListPath = list.path;
   RadioList = list.lines;
   SaveRadioListOnClose = list.saveOnClose;
@@ -169,7 +170,7 @@ void TFormMyTavelo::ConfigureEngine() {
 
 void TFormMyTavelo::LoadPluginsAndFilter() {
   QList<PluginFormat> formats;
-  for (const QString& library : pluginLibraries(ProgramDir + QStringLiteral("Plug-ins"))) {
+  for (const QString& library : pluginLibraries(pluginFolder(ProgramDir))) {
     const HPLUGIN plugin = BASS_PluginLoad(QFile::encodeName(library).constData(), 0);
     const BASS_PLUGININFO* info = plugin ? BASS_PluginGetInfo(plugin) : nullptr;
     for (DWORD i = 0; info && i < info->formatc; ++i) {
@@ -210,7 +211,7 @@ void TFormMyTavelo::ApplyEncoderAvailability() {
 }
 
 void TFormMyTavelo::LoadRemoteCommands() {
-  IRCommands = loadRemoteCommands(ProgramDir);
+  IRCommands = loadRemoteCommands(Data.dir);
   FillRemoteGrid();
 }
 
@@ -220,7 +221,7 @@ void TFormMyTavelo::PrepareSoundFontGrid() {
   for (int row = 0; row < kSoundFontRows; ++row) grid->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
 }
 
-void TFormMyTavelo::CollectRadioListFiles() { RadioListFiles = radioListFileNames(ProgramDir); }
+void TFormMyTavelo::CollectRadioListFiles() { RadioListFiles = radioListFileNames(Data.dir); }
 
 void TFormMyTavelo::ShowEngineError(const QString& message) {
   dialogs_.message(this, message + QStringLiteral("\n(error code: %1)").arg(BASS_ErrorGetCode()));
@@ -228,6 +229,10 @@ void TFormMyTavelo::ShowEngineError(const QString& message) {
 
 void TFormMyTavelo::HandOverReceived(const QString& path) {
   qCDebug(lcStartup) << "hand-over received:" << path;
+  if (const std::optional<QChar> key = windowCommandKey(path)) {
+    if (const std::optional<KeyCommand> command = keyPressCommand(*key, PlayMode(CurrentMode))) RunKeyCommand(*command);
+    return;
+  }
   if (path.isEmpty() || CurrentMode != 0) return;
   filesMode_->openGivenFile(path.trimmed());
   if (!isVisible()) return;

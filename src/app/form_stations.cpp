@@ -108,7 +108,7 @@ void TFormMyTavelo::btn_LoadRlstClick() {
     dialog.fileName.clear();
     dialog.filter = kRadioListFilter;
     dialog.title = QStringLiteral("Open Radio List File");
-    dialog.initialDir = ProgramDir + QStringLiteral("RLists");
+    dialog.initialDir = Data.dir + QStringLiteral("RLists");
     dialog.fileMustExist = true;
     dialog.multiSelect = false;
     OpenDialog1.fileName.clear();
@@ -123,7 +123,7 @@ void TFormMyTavelo::btn_SaveRlstClick() {
   SaveDialog1.filter = kRadioListFilter;
   SaveDialog1.defaultSuffix = QStringLiteral("rls");
   SaveDialog1.confirmOverwrite = true;
-  SaveDialog1.initialDir = ProgramDir + QStringLiteral("RLists");
+  SaveDialog1.initialDir = Data.dir + QStringLiteral("RLists");
   const QString chosen = dialogs_.saveFile(this, SaveDialog1);
   if (!chosen.isEmpty() && SaveRadioList(chosen)) {
     RadioListPath = chosen;

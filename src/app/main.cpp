@@ -1,6 +1,9 @@
-// The program entry: one copy per user; a later copy hands its file over and ends.
+// The program entry: one copy per user; a later copy hands its file or desktop action over and
+// ends. Where the player keeps its files is decided here, once.
 #include "app/form.h"
 #include "app/qt_dialogs.h"
+#include "app/window_commands.h"
+#include "platform/data_folder.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 
@@ -16,8 +19,10 @@ namespace {
 // current folder, and a running copy has its own, so every path is made absolute first thing.
 QStringList absoluteArguments(const QStringList& arguments) {
   QStringList absolute;
-  for (const QString& argument : arguments)
-    absolute << (argument.contains(QLatin1String("://")) ? argument : QFileInfo(argument).absoluteFilePath());
+  for (const QString& argument : arguments) {
+    const bool keptAsIs = argument.contains(QLatin1String("://")) || windowCommandKey(argument);
+    absolute << (keptAsIs ? argument : QFileInfo(argument).absoluteFilePath());
+  }
   return absolute;
 }
 
@@ -35,12 +40,16 @@ int main(int argc, char* argv[]) {
   }
 
   QtDialogs dialogs;
-  TFormMyTavelo form(dialogs, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+  const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  TFormMyTavelo form(dialogs, programDir);
+  form.Data = chooseDataFolder(observeDataFolderFacts(programDir));
   QObject::connect(&instance, &SingleInstance::handedOver, &form, &TFormMyTavelo::HandOverReceived);
   TerminationSignals termination;
   QObject::connect(&termination, &TerminationSignals::terminationRequested, &form, &TFormMyTavelo::SessionEnding);
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, &TFormMyTavelo::SessionEnding);
-  if (!form.FormCreate(arguments)) return 1;
+  // A desktop action with no copy running just starts the player.
+  const bool command = !arguments.isEmpty() && windowCommandKey(arguments.constFirst());
+  if (!form.FormCreate(command ? QStringList() : arguments)) return 1;
   form.show();
   return app.exec();
 }

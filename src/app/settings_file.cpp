@@ -124,16 +124,24 @@ QString settingsPath(const QString& programDir) { return programDir + QStringLit
 }  // namespace
 
 SettingsData defaultSettings(const QString& programDir) {
+  return defaultSettings(programDir, programDir + QStringLiteral("Record"));
+}
+
+SettingsData defaultSettings(const QString& dataDir, const QString& recordRoot) {
   SettingsData s;
-  s.recordRoot = programDir + QStringLiteral("Record");
+  s.recordRoot = recordRoot;
   s.ripRoot = s.recordRoot;
-  s.radioListPath = programDir + QStringLiteral("RLists/Tavelo.rls");
+  s.radioListPath = dataDir + QStringLiteral("RLists/Tavelo.rls");
   return s;
 }
 
 SettingsData parseSettings(const QByteArray& text, const QString& programDir) {
+  return parseSettings(text, defaultSettings(programDir));
+}
+
+SettingsData parseSettings(const QByteArray& text, const SettingsData& defaults) {
   const SettingsLines file(text);
-  SettingsData s = defaultSettings(programDir);
+  SettingsData s = defaults;
   readRecordSettings(file, s);
   s.volumeBar = volumeFromLine(file.text(2));
   if (!file.text(3).isEmpty()) s.radioListPath = file.text(3);
@@ -174,9 +182,13 @@ QByteArray formatSettings(const SettingsData& s) {
 }
 
 SettingsData loadSettingsFile(const QString& programDir) {
-  QFile file(settingsPath(programDir));
-  if (!file.open(QIODevice::ReadOnly)) return defaultSettings(programDir);
-  return parseSettings(file.readAll(), programDir);
+  return readSettingsFile(settingsPath(programDir), defaultSettings(programDir));
+}
+
+SettingsData readSettingsFile(const QString& path, const SettingsData& defaults) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return defaults;
+  return parseSettings(file.readAll(), defaults);
 }
 
 FileWriteResult saveSettingsFile(const QString& programDir, const SettingsData& settings) {

@@ -46,9 +46,12 @@ struct SettingsData {
 
 // Defaults when there is no file; programDir ends with '/'.
 SettingsData defaultSettings(const QString& programDir);
+// Defaults of a data folder (ending with '/') whose recordings go elsewhere.
+SettingsData defaultSettings(const QString& dataDir, const QString& recordRoot);
 
 // Reads the file's text; damaged or missing lines take their defaults, never throws.
 SettingsData parseSettings(const QByteArray& text, const QString& programDir);
+SettingsData parseSettings(const QByteArray& text, const SettingsData& defaults);
 
 // The 21 lines as closing writes them, CR LF line ends, UTF-8. A line break inside a value becomes
 // a space and a caret inside a value of a caret-separated line (13 to 15) an "_", so no value
@@ -58,6 +61,8 @@ QByteArray formatSettings(const SettingsData& settings);
 
 // programDir + "Settings.ini" parsed, or the defaults when it is missing or unreadable.
 SettingsData loadSettingsFile(const QString& programDir);
+// The file at path parsed over the given defaults, or those defaults when it cannot be read.
+SettingsData readSettingsFile(const QString& path, const SettingsData& defaults);
 
 // Replaces programDir + "Settings.ini" atomically; on failure the old file stays.
 FileWriteResult saveSettingsFile(const QString& programDir, const SettingsData& settings);

@@ -14,15 +14,21 @@
 namespace tavelo::engine {
 namespace {
 
-// The download module, beside the program in its plug-in folder (out of the plug-in scan's reach).
-constexpr const char* kFetchModule = "Plug-ins/net/download.so";
+// The download module in the plug-in folder (out of the plug-in scan's reach): beside the program
+// in a portable folder, in the library folder of an installed tree.
+constexpr const char* kFetchModules[] = {"Plug-ins/net/download.so", TAVELO_INSTALLED_PLUGIN_FOLDER "/net/download.so"};
 
 // A playlist's entries may be playlists once more; deeper than that is refused.
 constexpr int kMaxPlaylistDepth = 1;
 
 const TaveloFetchOps* fetchModule() {
   static const TaveloFetchOps* ops = [] {
-    auto entry = reinterpret_cast<TaveloFetchEntry>(plugins::loadModuleBeside(reinterpret_cast<const void*>(&fetchModule), kFetchModule, TAVELO_FETCH_ENTRY));
+    TaveloFetchEntry entry = nullptr;
+    for (const char* module : kFetchModules) {
+      if (entry != nullptr) break;
+      entry = reinterpret_cast<TaveloFetchEntry>(
+          plugins::loadModuleBeside(reinterpret_cast<const void*>(&fetchModule), module, TAVELO_FETCH_ENTRY));
+    }
     const TaveloFetchOps* found = entry != nullptr ? entry(TAVELO_FETCH_API_VERSION) : nullptr;
     return found != nullptr && found->size >= sizeof(TaveloFetchOps) ? found : nullptr;
   }();
