@@ -14,6 +14,7 @@
 #include "radio/radio_list.h"
 #include "remote/remote_commands.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDir>
@@ -226,14 +227,18 @@ void TFormMyTavelo::ShowEngineError(const QString& message) {
   dialogs_.message(this, message + QStringLiteral("\n(error code: %1)").arg(BASS_ErrorGetCode()));
 }
 
+// A file handed over while closing is dropped; one of blanks only is no file.
 void TFormMyTavelo::HandOverReceived(const QString& path) {
   qCDebug(lcStartup) << "hand-over received:" << path;
-  if (path.isEmpty() || CurrentMode != 0) return;
-  filesMode_->openGivenFile(path.trimmed());
-  if (!isVisible()) return;
-  setWindowState(windowState() & ~Qt::WindowMinimized);
-  raise();
-  activateWindow();
+  if (Closing) return;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    HandOverAfterModal(path, modal);
+    return;
+  }
+  const QString file = path.trimmed();
+  if (file.isEmpty() || CurrentMode != int(PlayMode::AudioFiles)) return;
+  filesMode_->openGivenFile(file);
+  TrayIcon1Click();
 }
 
 }  // namespace tavelo
