@@ -7,22 +7,24 @@
 #include "util/web_search.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QFrame>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 #include <utility>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace tavelo {
 
