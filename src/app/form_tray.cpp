@@ -90,7 +90,9 @@ void TFormMyTavelo::ConnectTray() {
       QTimer::singleShot(0, this, &TFormMyTavelo::MinimizeToTray);
     return false;
   });
-  AddHook(ListBox1->viewport(), this, [this](QObject*, QEvent* event) { return ListDropEvent(event); });
+  // A drag reaches the list itself or its viewport, whichever takes drops.
+  for (QWidget* list : {static_cast<QWidget*>(ListBox1), ListBox1->viewport()})
+    AddHook(list, this, [this](QObject*, QEvent* event) { return ListDropEvent(event); });
   AddClickHook(Label33, [this] { Label33Click(); });
 }
 

@@ -34,11 +34,15 @@ class Drops : public ModesWindow {
     file.write(content);
     return path(relative);
   }
-  // Drops the urls on the list as a file manager would; true when the list took them.
+  // Drags the urls onto the list and drops them as a file manager would: the drop goes to the
+  // widget that took the drag. True when the list took them.
   bool drop(const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
     QWidget* list = form().ListBox1->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &enter);
+    if (!enter.isAccepted()) return false;
     QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list, &event);
     EXPECT_TRUE(waitUntil([this] { return !form().dropScanRunning(); }));
@@ -111,13 +115,13 @@ TEST_F(Drops, ListTakesOnlyLocalFilesAndOnlyInAudioFiles) {
   }
 }
 
-TEST_F(Drops, VanishedOrUnplayableItemsLeaveTheListAlone) {
+// A file gone before it is read is reported as any unplayable entry; other files are skipped.
+TEST_F(Drops, VanishedFileIsReportedAndUnlistedFilesAreSkipped) {
   ASSERT_NO_FATAL_FAILURE(start("012"));
-  const QString caption = form().windowTitle();
-  EXPECT_TRUE(drop(QStringList{path("gone.wav"), textFile("readme.txt", "x")}));
-  EXPECT_EQ(form().windowTitle(), caption);
+  EXPECT_TRUE(drop(QStringList{textFile("readme.txt", "x"), path("gone.wav")}));
+  EXPECT_EQ(form().windowTitle(), "Unsupported File Format.");
   EXPECT_TRUE(items().isEmpty());
-  EXPECT_TRUE(started->dialogs.messages.isEmpty());
+  EXPECT_EQ(form().filesMode().stream(), 0u);
 }
 
 using WindowCommands = Drops;

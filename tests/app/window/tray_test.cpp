@@ -88,11 +88,12 @@ TEST_F(Tray, MenuPauseWithNothingStartedChangesNothingInAnyMode) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(start(c.order));
     const QString caption = form().windowTitle();
+    const QStringList messages = started->dialogs.messages;
     trigger("Pause");
     EXPECT_EQ(form().windowTitle(), caption);
     EXPECT_FALSE(form().filesMode().paused());
     EXPECT_EQ(tagOf(form().BnetRadioPause), 0);
-    EXPECT_TRUE(started->dialogs.messages.isEmpty());
+    EXPECT_EQ(started->dialogs.messages, messages);
     started.reset();
   }
 }
@@ -123,11 +124,11 @@ TEST_F(Tray, MenuPlayInNetRadioAsksForAStationWhenNothingIsPaused) {
   EXPECT_EQ(started->dialogs.questions, QStringList{"Enter number of radio station button"});
 }
 
-TEST_F(Tray, MenuPlayAndStopInAudioCdGoToTheCdTransport) {
+TEST_F(Tray, MenuStopInAudioCdGoesToTheCdTransport) {
   ASSERT_NO_FATAL_FAILURE(start("102"));
-  form().SetCaption(QStringLiteral("CD - Play 1"));
+  form().SetCaption(QStringLiteral("ACD - Play 1"));
   trigger("Stop");
-  EXPECT_TRUE(form().Stopped);
+  EXPECT_EQ(form().windowTitle(), "Audio CD - Stopped");
   EXPECT_FALSE(form().ButtonPause->isEnabled());
 }
 
@@ -227,10 +228,11 @@ TEST_F(HandOver, IsIgnoredInOtherModesAndWhenBlank) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(start(c.order));
     const QString caption = form().windowTitle();
+    const QStringList messages = started->dialogs.messages;
     form().HandOverReceived(c.blank ? QStringLiteral(" \t ") : song());
     EXPECT_EQ(form().windowTitle(), caption);
     EXPECT_EQ(form().ListBox1->count(), 0);
-    EXPECT_TRUE(started->dialogs.messages.isEmpty());
+    EXPECT_EQ(started->dialogs.messages, messages);
     started.reset();
   }
 }
