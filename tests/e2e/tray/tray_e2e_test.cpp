@@ -1,5 +1,5 @@
 // The real player's tray icon on a virtual display with a window manager (openbox) and a tray
-// host (trayer): the icon sits in the tray, minimising hides the window into it, a left click
+// host (trayer): the icon sits in the tray, minimising withdraws the window into it, a left click
 // brings it back, the menu copies the caption to the X clipboard, searches it through the
 // desktop's opener (a stub first on PATH records the address), a second copy's file brings a
 // window hidden in the tray back playing, and "Close Tavelo" ends the player.
@@ -91,8 +91,9 @@ class TrayOnX11 : public ::testing::Test {
       values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
     return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
   }
-  bool playerShown() {
-    return !tool({"search", "--onlyvisible", "--class", "TFormMyTavelo"}).isEmpty();
+  // The main window is mapped (the notice window shares its class).
+  bool shown(const QString& window) {
+    return tool({"search", "--onlyvisible", "--class", "TFormMyTavelo"}).split(QLatin1Char('\n')).contains(window);
   }
   // trayer grows by the icon it embeds; the player's is the only one.
   QRect trayIcon() {
@@ -118,9 +119,20 @@ class TrayOnX11 : public ::testing::Test {
     xclip.waitForFinished(5000);
     return QString::fromUtf8(xclip.readAllStandardOutput());
   }
+  // An iconified window keeps its taskbar entry; one hidden into the tray is withdrawn.
+  QString windowState(const QString& window) {
+    QProcess xprop;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display_.display());
+    xprop.setProcessEnvironment(environment);
+    xprop.start(QStringLiteral("xprop"), {"-id", window, "WM_STATE"});
+    xprop.waitForFinished(5000);
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+  }
   void hideIntoTray(const QString& window) {
     tool({"windowminimize", window});
-    ASSERT_TRUE(waitUntil([this] { return !playerShown(); })) << "the window stayed on the screen";
+    ASSERT_TRUE(waitUntil([&] { return !shown(window) && !windowState(window).contains("Iconic"); }))
+        << "the window was not withdrawn: " << windowState(window).toStdString();
   }
 
   VirtualDisplay display_;
@@ -142,7 +154,7 @@ TEST_F(TrayOnX11, IconRestoresCopiesSearchesTakesAHandOverAndCloses) {
 
   ASSERT_NO_FATAL_FAILURE(hideIntoTray(window));
   clickTrayIcon(1);
-  EXPECT_TRUE(waitUntil([this] { return playerShown(); })) << "a left click did not restore the window";
+  EXPECT_TRUE(waitUntil([&] { return shown(window); })) << "a left click did not restore the window";
 
   const QString caption = tool({"getwindowname", window});
   chooseFromTrayMenu({"Down", "Down", "Down", "Down", "Down", "Down"});  // Copy Caption ot Clipboard
@@ -158,7 +170,7 @@ TEST_F(TrayOnX11, IconRestoresCopiesSearchesTakesAHandOverAndCloses) {
   PlayerFolder secondFolder;
   PlayerProcess second(secondFolder, runtime_);
   ASSERT_TRUE(second.runToEnd({song}));
-  EXPECT_TRUE(waitUntil([this] { return playerShown(); })) << "the hand-over left the window in the tray";
+  EXPECT_TRUE(waitUntil([&] { return shown(window); })) << "the hand-over left the window in the tray";
   EXPECT_TRUE(waitUntil([&] { return tool({"getwindowname", window}) == "Play tone.wav"; }))
       << tool({"getwindowname", window}).toStdString();
 
