@@ -314,8 +314,38 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   // ---- end of hot keys ----
 
   // ---- Tray, its menu, dropped files and the web search (form_tray.cpp) ----
+ public:
+  // "Min to SysTray": the icon shows exactly while it is checked; a minimised window then
+  // leaves the taskbar for the tray, as long as a tray host is there to hold the icon.
+  void cbox_strayClick(bool on);
+  // The icon's left click and "Restore Tavelo": the window back, in front, also from the tray.
+  void TrayIcon1Click();
+  // PUM1's transport items act on the current mode whether or not its buttons are enabled.
+  void PauseClick();
+  void PlayClick();
+  void StopClick();
+  void SearchCaptioninGoogleClick();
+  void CopyToClipboardClick();
+  // Opens the web search of text in the desktop's browser.
+  void WebSearch(const QString& text);
+  // The "i" of the info panel: shows or hides the stream's information line.
+  void Label33Click();
+  // Files and folders dropped on the list: read off the window thread, then played.
+  void ListBox1DropFiles(const QStringList& dropped);
+  bool dropScanRunning() const { return dropScans_ > 0; }
+  bool HiddenInTray = false;  // minimised into the tray: no window, no taskbar entry
+
  private:
   void ConnectTray();
+  bool TrayHoldsWindow() const;
+  void MinimizeToTray();
+  bool ModeStreamStarted();
+  bool ListDropEvent(QEvent* event);
+  void OpenDroppedFiles(const QStringList& paths);
+  void HandOverAfterModal(const QString& path, QWidget* modal);
+  int dropScans_ = 0;
+  int latestDrop_ = 0;
+  std::optional<QString> pendingHandOver_;
   // ---- end of tray ----
 
   // ---- MPRIS and the help file (form_mpris.cpp) ----

@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -71,9 +70,7 @@ void TFormMyTavelo::CreateSidePanels() {
   tagPanel_ = new TagPanel(this);
   ConnectRecordSettings();
   connect(settingsPanel_, &SettingsPanel::highPriorityToggled, this, &TFormMyTavelo::ApplyProcessPriority);
-  connect(settingsPanel_, &SettingsPanel::minToTrayToggled, this, [this](bool on) {
-    TrayIcon1->setVisible(on && QSystemTrayIcon::isSystemTrayAvailable());
-  });
+  connect(settingsPanel_, &SettingsPanel::minToTrayToggled, this, &TFormMyTavelo::cbox_strayClick);
 }
 
 // "EQ" switches the equaliser with a left click and shows its panel with a right click.

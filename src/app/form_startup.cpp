@@ -15,6 +15,7 @@
 #include "radio/radio_list.h"
 #include "remote/remote_commands.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDir>
@@ -227,18 +228,22 @@ void TFormMyTavelo::ShowEngineError(const QString& message) {
   dialogs_.message(this, message + QStringLiteral("\n(error code: %1)").arg(BASS_ErrorGetCode()));
 }
 
+// A file handed over while closing is dropped; one of blanks only is no file.
 void TFormMyTavelo::HandOverReceived(const QString& path) {
   qCDebug(lcStartup) << "hand-over received:" << path;
+  if (Closing) return;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    HandOverAfterModal(path, modal);
+    return;
+  }
   if (const std::optional<QChar> key = windowCommandKey(path)) {
     if (const std::optional<KeyCommand> command = keyPressCommand(*key, PlayMode(CurrentMode))) RunKeyCommand(*command);
     return;
   }
-  if (path.isEmpty() || CurrentMode != 0) return;
-  filesMode_->openGivenFile(path.trimmed());
-  if (!isVisible()) return;
-  setWindowState(windowState() & ~Qt::WindowMinimized);
-  raise();
-  activateWindow();
+  const QString file = path.trimmed();
+  if (file.isEmpty() || CurrentMode != int(PlayMode::AudioFiles)) return;
+  filesMode_->openGivenFile(file);
+  TrayIcon1Click();
 }
 
 }  // namespace tavelo

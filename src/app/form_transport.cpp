@@ -4,6 +4,7 @@
 #include "app/settings_panel.h"
 
 #include "files/mode_switch.h"
+#include "util/web_search.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,7 +69,7 @@ PlaybackMode& TFormMyTavelo::mode() {
 void TFormMyTavelo::SetCaption(const QString& caption) {
   qCDebug(lcStartup).noquote() << "caption:" << caption;
   setWindowTitle(caption);
-  TrayIcon1->setToolTip(caption);
+  TrayIcon1->setToolTip(trayTip(caption));
 }
 
 void TFormMyTavelo::ButtonPlayClick() { mode().play(); }

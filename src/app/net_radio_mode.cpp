@@ -7,15 +7,18 @@
 #include "recording/file_names.h"
 #include "recording/stream_recording.h"
 #include "util/text_codec.h"
+#include "util/web_search.h"
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QUrl>
 
 namespace tavelo {
 
@@ -427,7 +430,6 @@ QString NetRadioMode::RecFileName(const QString& extension) const {
 
 void NetRadioMode::ApplyEqualizer(std::uint32_t stream) { radioWindow_.ApplyEqualizer(stream); }
 void NetRadioMode::RemoveEqualizer(std::uint32_t stream) { radioWindow_.RemoveEqualizer(stream); }
-// The browser search of a text arrives with the window commands.
-void NetRadioMode::WebSearch(const QString& /*text*/) {}
+void NetRadioMode::WebSearch(const QString& text) { QDesktopServices::openUrl(QUrl(webSearchAddress(text))); }
 
 }  // namespace tavelo

@@ -88,6 +88,8 @@ class PlaybackMode {
   virtual int trackLength() const { return 0; }
   // The information line of a stream: sample format, frequency, channels and bit rate.
   QString StreamInfoText(std::uint32_t stream);
+  // The information line's bit rate is measured afresh from the next reading.
+  void restartBitRate() { bitRate_.restart(); }
 
  protected:
   // Levels, position and time at zero; Pause, Stop and the bar disabled.

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 
 class UrlRecorder : public QObject {
@@ -15,6 +16,13 @@ class UrlRecorder : public QObject {
   }
   ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(scheme_); }
   QList<QUrl> opened;
+
+  // The addresses as sent, fully encoded.
+  QStringList encoded() const {
+    QStringList addresses;
+    for (const QUrl& url : opened) addresses << QString::fromLatin1(url.toEncoded());
+    return addresses;
+  }
 
  public slots:
   void open(const QUrl& url) { opened << url; }
