@@ -28,6 +28,7 @@
 #include "remote/remote_display.h"
 #include "remote/remote_link.h"
 #include "remote/remote_plan.h"
+#include "remote/lirc_client.h"
 #include "remote/serial_port.h"
 
 #include <QList>
@@ -343,6 +344,8 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   bool ListDropEvent(QEvent* event);
   void OpenDroppedFiles(const QStringList& paths);
   void HandOverAfterModal(const QString& path, QWidget* modal);
+  // The companion's item is offered only while its window is not there.
+  void PUM1Popup();
   int dropScans_ = 0;
   int latestDrop_ = 0;
   std::optional<QString> pendingHandOver_;
@@ -397,6 +400,7 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   void ShutDownComputer();
 
   TSerialPortNG* SerialPortNG1 = nullptr;
+  LircClient* Lirc = nullptr;  // lircd's codes, a second source beside the receiver box
 
  private:
   void ConnectRemote();

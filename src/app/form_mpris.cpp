@@ -27,10 +27,7 @@ class MprisBridge : public QObject, public MprisPlayer {
   bool registerOnBus() { return service_.registerOnSessionBus(QStringLiteral("tavelo")); }
 
   void raise() override {
-    if (!accepting()) return;
-    form_.showNormal();
-    form_.raise();
-    form_.activateWindow();
+    if (accepting()) form_.TrayIcon1Click();
   }
   // After the reply: closing takes a while and may ask questions.
   void quit() override {
@@ -188,7 +185,7 @@ qint64 MprisBridge::positionMicroseconds() const {
 }  // namespace
 
 void TFormMyTavelo::OpenHelp() {
-  const QString path = ProgramDir + QStringLiteral("Help.pdf");
+  const QString path = helpFile(ProgramDir);
   if (!QFileInfo(path).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
     dialogs_.message(this, QStringLiteral("Can't open ") + path);
 }

@@ -71,6 +71,8 @@ void TFormMyTavelo::ConnectRemote() {
   SerialPortNG1->setObjectName(QStringLiteral("SerialPortNG1"));
   connect(SerialPortNG1, &TSerialPortNG::OnRLSDEvent, this, &TFormMyTavelo::SerialPortNGRLSDEvent);
   connect(SerialPortNG1, &TSerialPortNG::OnWriteDone, this, &TFormMyTavelo::SerialPortNGWriteDone);
+  Lirc = new LircClient(this);
+  connect(Lirc, &LircClient::codeReceived, this, &TFormMyTavelo::ExecuteRemoteCode);
   if (!RemoteLink1) RemoteLink1 = std::make_unique<SerialPortLink>(*SerialPortNG1);
   if (!Power) Power = makeLogindPowerControl();
   BacklightTimer = new QTimer(this);
@@ -91,9 +93,11 @@ void TFormMyTavelo::ApplyRemoteSettings() {
   sleepPanel_->powerOffBox()->setEnabled(false);
   Label32->hide();
   if (!Stored.useIr) {
+    Lirc->stop();
     SetRemoteKeys(false);
     return;
   }
+  Lirc->start();
   RemoteLink1->open(Stored.irPort);
   RemoteLink1->SendText(Stored.powerState == kOn ? "#1" : "#0");
   RemoteCodes.restart();

@@ -73,8 +73,11 @@ void TFormMyTavelo::ConnectTray() {
   item("Stop", &TFormMyTavelo::StopClick);
   item("SearchCaptioninGoogle", &TFormMyTavelo::SearchCaptioninGoogleClick);
   item("CopyToClipboard", &TFormMyTavelo::CopyToClipboardClick);
+  item("SearchWithTunatic", &TFormMyTavelo::SearchWithTunaticClick);
   item("RestoreTavelo", &TFormMyTavelo::TrayIcon1Click);
   item("HelpApp", &TFormMyTavelo::OpenHelp);
+
+  connect(PUM1, &QMenu::aboutToShow, this, &TFormMyTavelo::PUM1Popup);
 
   // Free areas of the window offer the tray's menu; controls with a menu of their own keep it.
   setContextMenuPolicy(Qt::CustomContextMenu);
@@ -97,6 +100,10 @@ void TFormMyTavelo::ConnectTray() {
 }
 
 // ---- Tray ----
+
+void TFormMyTavelo::PUM1Popup() {
+  PUM1->findChild<QAction*>(QStringLiteral("SearchWithTunatic"))->setEnabled(!CompanionRunning());
+}
 
 void TFormMyTavelo::cbox_strayClick(bool on) {
   TrayIcon1->setVisible(on);

@@ -37,8 +37,11 @@ class RemoteCodeReader {
   std::int64_t lastStampMs_ = 0;
 };
 
-// Codes of 15 characters or fewer are too short to tell one button from another.
+// Receiver codes of 15 characters or fewer are too short to tell one button from another; lircd
+// names its buttons, so its codes count whatever their length.
 inline constexpr qsizetype kShortestCode = 16;
-inline bool isUsableCode(const QString& code) { return code.size() >= kShortestCode; }
+inline bool isUsableCode(const QString& code) {
+  return code.size() >= kShortestCode || code.startsWith(QLatin1String("lirc:"));
+}
 
 }  // namespace tavelo
