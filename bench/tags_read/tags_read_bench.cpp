@@ -1,8 +1,8 @@
 // tags_read_bench make FOLDER COUNT BASE...  copies the base files (one per format) COUNT times in
 //   turn into FOLDER, each copy tagged by TagLib with fields of its own.
 // tags_read_bench read FOLDER  reads the seven fields of every file there through the player's
-//   reader (the engine's open check, FLAC through the FFmpeg plug-in as in the player, then
-//   TagLib) and through a raw TagLib loop; best of 3.
+//   reader (the engine's header check, FLAC through the FFmpeg plug-in as in the player, then
+//   TagLib) and through a raw TagLib loop, in turn; best of 5.
 #include "engine/engine.h"
 #include "files/tag_reader.h"
 
@@ -20,7 +20,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 int make(const QString& folder, int count, const QStringList& bases) {
   QDir().mkpath(folder);
@@ -67,14 +67,10 @@ std::size_t playersReader(const QStringList& files) {
   return characters;
 }
 
-double bestSeconds(const std::function<std::size_t()>& run, std::size_t* result) {
-  double best = 1e9;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = Clock::now();
-    *result = run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
+double seconds(const std::function<std::size_t()>& run, std::size_t* result) {
+  const auto start = Clock::now();
+  *result = run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 int read(const QString& folder) {
@@ -86,8 +82,13 @@ int read(const QString& folder) {
   for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) files << folder + '/' + name;
   std::size_t raw = 0;
   std::size_t ours = 0;
-  const double rawSeconds = bestSeconds([&] { return rawTagLib(files); }, &raw);
-  const double ourSeconds = bestSeconds([&] { return playersReader(files); }, &ours);
+  double rawSeconds = 1e9;
+  double ourSeconds = 1e9;
+  // The two in turn, round by round: a machine busy with other work slows both alike.
+  for (int round = 0; round < kRounds; ++round) {
+    rawSeconds = std::min(rawSeconds, seconds([&] { return rawTagLib(files); }, &raw));
+    ourSeconds = std::min(ourSeconds, seconds([&] { return playersReader(files); }, &ours));
+  }
   BASS_Free();
   std::printf("Seven tag fields of %lld files (best of %d)\n", static_cast<long long>(files.size()), kRounds);
   std::printf("  raw TagLib loop      %.2f s\n", rawSeconds);

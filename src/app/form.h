@@ -281,7 +281,11 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   void CreateMixer();
   void StartVolume(const std::optional<int>& storedPosition);
   void RestoreMixer();
+  std::optional<int> VolumeToStore() const;
   bool FollowingMixer = false;  // the slider is moving to a value the mixer reported
+  // A first start found no mixer to read: the slider's place is nobody's choice until the user
+  // moves it or the mixer reports, and none is stored meanwhile.
+  bool VolumeUnknown = false;
   // ---- end of volume ----
 
   // ---- Hot keys, keyboard repeat and window commands (form_hotkeys.cpp) ----

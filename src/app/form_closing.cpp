@@ -71,7 +71,7 @@ void TFormMyTavelo::SessionEnding() {
 
 SettingsData TFormMyTavelo::CollectSettings() const {
   SettingsData settings = Stored;
-  settings.volumeBar = TrackBar1->value();
+  settings.volumeBar = VolumeToStore();
   settings.radioListPath = RadioListPath;
   settings.cdDriveText = CBCDdrives->currentText();
   settings.fullDir = CheckBoxFullDir->isChecked();

@@ -51,10 +51,18 @@ void TFormMyTavelo::StartVolume(const std::optional<int>& storedPosition) {
   const int position = storedPosition.value_or(firstStartPosition(SavedMaster.left));
   if (TrackBar1->value() == position) emit TrackBar1->valueChanged(position);
   else TrackBar1->setValue(position);
+  VolumeUnknown = !storedPosition && SavedMaster.left < 0;
+}
+
+// A start without a sound server stores no silence of its own making: the next start finds the
+// system volume as a first start does.
+std::optional<int> TFormMyTavelo::VolumeToStore() const {
+  return VolumeUnknown ? std::nullopt : std::optional<int>(TrackBar1->value());
 }
 
 void TFormMyTavelo::TrackBar1Change(int position) {
   if (Closing) return;
+  VolumeUnknown = false;
   Label16->setText(volumeLabel(position));
   const int level = levelOfPosition(position);
   // Writing back an outside change leaves the mute to whoever set it; the user's own moves un-mute.
@@ -71,6 +79,7 @@ void TFormMyTavelo::AudioMixer1ControlChange() {
   TAudioMixer::LineState line;
   if (!AudioMixer1->GetVolume(0, tagOf(AudioMixer1), line)) return;
   const VolumeReading reading = readingOfLevels(line.left, line.right);
+  VolumeUnknown = false;
   FollowingMixer = true;
   TrackBar1->setValue(reading.position);
   FollowingMixer = false;

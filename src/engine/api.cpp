@@ -149,6 +149,26 @@ std::unique_ptr<Source> openSource(const char* path, DWORD flags, HPLUGIN* plugi
   return engine().plugins.open(path, flags, plugin, error);
 }
 
+bool initialised() {
+  Engine& e = engine();
+  std::lock_guard lock(e.mutex);
+  return e.mixer != nullptr;
+}
+
+// What openSource would say, judged from the file's headers (nothing decoded, no stream made).
+int checkSource(const char* path, DWORD flags) {
+  // The built-in formats' check opens the file first: anything but a regular file ends there.
+  if (const int builtIn = checkBuiltInSource(path); builtIn != BASS_ERROR_FILEFORM) {
+    return builtIn;
+  }
+  std::unique_ptr<Source> opened;
+  const int error = engine().plugins.check(path, flags, &opened);
+  if (opened) {
+    engine().reaper.post([source = std::shared_ptr<Source>(std::move(opened))]() mutable { source.reset(); });
+  }
+  return error;
+}
+
 // What the window thread may call any time; the answer is -1 with an error when not applicable.
 template <typename F>
 QWORD byteQuery(DWORD handle, DWORD mode, F frames) {
@@ -415,12 +435,8 @@ const BASS_PLUGININFO* BASS_PluginGetInfo(HPLUGIN handle) {
 }
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
-  Engine& e = engine();
-  {
-    std::lock_guard lock(e.mutex);
-    if (!e.mixer) {
-      return fail(BASS_ERROR_INIT, HSTREAM{0});
-    }
+  if (!initialised()) {
+    return fail(BASS_ERROR_INIT, HSTREAM{0});
   }
   if (mem != kFalse || offset != 0 || length != 0) {
     return fail(BASS_ERROR_NOTAVAIL, HSTREAM{0});  // only whole files are played
@@ -434,6 +450,13 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
   }
   const HSTREAM handle = addStream(std::move(source), flags, path, plugin, &error);
   return handle != 0 ? succeed(handle) : fail(error, HSTREAM{0});
+}
+
+BOOL BASS_StreamCheckFile(const char* path, DWORD flags) {
+  if (!initialised()) {
+    return fail(BASS_ERROR_INIT, kFalse);
+  }
+  return result(checkSource(path, flags));
 }
 
 BOOL BASS_StreamFree(HSTREAM handle) {

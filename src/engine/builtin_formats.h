@@ -8,5 +8,8 @@ namespace tavelo::engine {
 // Opens `path` as one of them; BASS_ERROR_FILEFORM when it is none (a plug-in may take it),
 // BASS_ERROR_FILEOPEN when it cannot be read.
 SourceOpening openBuiltInSource(const char* path);
+// What openBuiltInSource would say, judged from the headers alone: no decoder is set up, no length
+// is searched for.
+int checkBuiltInSource(const char* path);
 
 }  // namespace tavelo::engine

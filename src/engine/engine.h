@@ -183,6 +183,11 @@ const BASS_PLUGININFO* BASS_PluginGetInfo(HPLUGIN handle);
 // Opens and recognises the file on the calling thread (reads its head; an MPEG audio file without
 // a length header is walked frame by frame, a few milliseconds for ten minutes of sound).
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
+// Tavelo's own: whether BASS_StreamCreateFile would open the whole file with these flags, judged
+// on the calling thread from its headers (nothing decoded, no length searched, no stream made):
+// TRUE, or FALSE with the error that call would give. A plug-in that cannot judge so opens the
+// file, and the reaper thread closes it.
+BOOL BASS_StreamCheckFile(const char* path, DWORD flags);
 // Connects (http and https, through the proxy set) and returns once the format is known: blocks
 // the calling thread for the server's reply (at most option 11's time-out, then option 37's for
 // each wait on a byte) and the first frames, or until BASS_StreamAbortCreateURL. Loads the

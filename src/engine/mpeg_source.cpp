@@ -18,6 +18,7 @@ namespace {
 
 // Where the first frame may start after the tags: encoders and taggers leave some padding.
 constexpr std::size_t kMaxJunk = 64 * 1024;
+constexpr std::size_t kFirstLook = 4096;
 // Frames in a row that make a file MPEG audio, unless the file ends sooner.
 constexpr int kFramesInARow = 3;
 constexpr int kFreeFramesInARow = 6;
@@ -125,18 +126,30 @@ bool framesFollow(const FileInput& file, std::uint64_t at, const std::uint8_t* h
   return true;
 }
 
-// Where the first of a run of frames that follow one another starts.
+// The first byte from `from` on that may start a frame header (all ones), or `size`.
+std::size_t nextSync(const std::uint8_t* bytes, std::size_t from, std::size_t size) {
+  const void* found = from < size ? std::memchr(bytes + from, 0xFF, size - from) : nullptr;
+  return found != nullptr ? std::size_t(static_cast<const std::uint8_t*>(found) - bytes) : size;
+}
+
+// Where the first of a run of frames that follow one another starts. Most files start their
+// sound at once: the rest of the junk allowance is read only when the first look finds nothing.
 std::optional<std::uint64_t> firstFrame(const FileInput& file) {
   const std::uint64_t start = skipId3v2(file);
-  std::vector<std::uint8_t> head(kMaxJunk + 3);
-  head.resize(file.readAt(start, head.data(), head.size()));
-  for (std::size_t i = 0; i + 4 <= head.size(); ++i) {
-    const std::optional<FrameHeader> header = head[i] == 0xFF ? parseHeader(&head[i]) : std::nullopt;
-    // A free-format frame measures its length by its own data: believed only where the sound starts.
-    const bool credible = header && (header->bytes != 0 || i == 0);
-    if (credible && framesFollow(file, start + i, &head[i], *header)) {
-      return start + i;
+  const auto head = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxJunk + 3);
+  std::size_t size = 0;
+  std::size_t from = 0;  // where the search goes on
+  for (const std::size_t until : {kFirstLook, kMaxJunk + 3}) {
+    size += file.readAt(start + size, head.get() + size, until - size);
+    for (std::size_t i = nextSync(head.get(), from, size); i + 4 <= size; i = nextSync(head.get(), i + 1, size)) {
+      const std::optional<FrameHeader> header = parseHeader(&head[i]);
+      // A free-format frame measures its length by its own data: believed only where the sound starts.
+      const bool credible = header && (header->bytes != 0 || i == 0);
+      if (credible && framesFollow(file, start + i, &head[i], *header)) {
+        return start + i;
+      }
     }
+    from = size >= 3 ? size - 3 : 0;
   }
   return std::nullopt;
 }
@@ -191,7 +204,7 @@ std::optional<std::int64_t> countSamples(const FileInput& file, std::uint64_t at
 
 }  // namespace
 
-bool looksLikeMpegAudio(const FileInput& file) { return firstFrame(file).has_value(); }
+int checkMpegSource(const FileInput& file) { return firstFrame(file) ? BASS_OK : BASS_ERROR_FILEFORM; }
 
 namespace {
 

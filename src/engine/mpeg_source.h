@@ -10,9 +10,10 @@
 
 namespace tavelo::engine {
 
-// True when the file's sound starts (after ID3v2 tags and a little junk) with a run of MPEG audio
-// frames that follow one another: what tells an MP3 from text or from another format's data.
-bool looksLikeMpegAudio(const FileInput& file);
+// BASS_OK when the file's sound starts (after ID3v2 tags and a little junk) with a run of MPEG
+// audio frames that follow one another: what tells an MP3 from text or from another format's data.
+// What opening would say, found without the decoder; else BASS_ERROR_FILEFORM.
+int checkMpegSource(const FileInput& file);
 
 // Takes over `file`; BASS_ERROR_FILEFORM when it holds no MPEG audio.
 SourceOpening openMpegSource(std::unique_ptr<FileInput>& file);

@@ -333,9 +333,13 @@ private:
   std::vector<std::uint8_t> bytes_;
 };
 
+int checkPcm(const std::optional<PcmLayout>& layout) {
+  return layout && plausible(*layout) ? BASS_OK : BASS_ERROR_FILEFORM;
+}
+
 SourceOpening openPcm(std::unique_ptr<FileInput>& file, const std::optional<PcmLayout>& layout) {
-  if (!layout || !plausible(*layout)) {
-    return {nullptr, BASS_ERROR_FILEFORM};
+  if (const int error = checkPcm(layout); error != BASS_OK) {
+    return {nullptr, error};
   }
   return {std::make_unique<PcmSource>(std::move(file), *layout), BASS_OK};
 }
@@ -345,5 +349,9 @@ SourceOpening openPcm(std::unique_ptr<FileInput>& file, const std::optional<PcmL
 SourceOpening openWaveSource(std::unique_ptr<FileInput>& file) { return openPcm(file, parseWave(*file)); }
 
 SourceOpening openAiffSource(std::unique_ptr<FileInput>& file) { return openPcm(file, parseAiff(*file)); }
+
+int checkWaveSource(FileInput& file) { return checkPcm(parseWave(file)); }
+
+int checkAiffSource(FileInput& file) { return checkPcm(parseAiff(file)); }
 
 }  // namespace tavelo::engine

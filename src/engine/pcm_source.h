@@ -14,4 +14,8 @@ SourceOpening openWaveSource(std::unique_ptr<FileInput>& file);
 // Likewise for AIFF and AIFC.
 SourceOpening openAiffSource(std::unique_ptr<FileInput>& file);
 
+// What opening would say, from the header alone: BASS_OK or BASS_ERROR_FILEFORM.
+int checkWaveSource(FileInput& file);
+int checkAiffSource(FileInput& file);
+
 }  // namespace tavelo::engine

@@ -83,6 +83,12 @@ typedef struct TaveloPlugin {
    * valid until the source is closed. NULL with *error as open_file. May itself be NULL. */
   void* (*open_stream)(const TaveloByteStream* stream, const char* content_type, uint32_t flags, TaveloSourceInfo* info,
                        int* error);
+  /* Added later still (absent from older plug-ins: their size tells). Says what open_file would,
+   * from the file's headers alone (nothing decoded, no length searched, no source made): 0 when it
+   * would open, else the engine error code it would set. Called on the caller's thread, which may
+   * be the window thread: it must not wait long. May itself be NULL: the engine then opens the
+   * file and closes the source. */
+  int (*check_file)(const char* path, uint32_t flags);
 } TaveloPlugin;
 
 typedef const TaveloPlugin* (*TaveloPluginEntry)(uint32_t engine_api_version);

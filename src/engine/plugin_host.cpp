@@ -137,26 +137,50 @@ std::shared_ptr<void> PluginHost::extension(const char* name) const {
   return nullptr;
 }
 
-// `open` is asked of each plug-in in load order: (plug-in, info, error) -> its source or null.
+namespace {
+
+// `open` (plug-in, info, error) -> its source or null, asked of one plug-in.
+template <typename Open>
+std::unique_ptr<Source> openWith(const std::shared_ptr<LoadedPlugin>& loaded, Open open, int* error) {
+  TaveloSourceInfo info{};
+  info.size = sizeof(info);
+  *error = BASS_ERROR_FILEFORM;
+  void* source = open(*loaded->plugin, &info, error);
+  if (source != nullptr && info.rate > 0 && info.channels > 0) {
+    return std::make_unique<PluginSource>(loaded, source, info);
+  }
+  if (source != nullptr) {
+    loaded->plugin->ops->close(source);
+  }
+  return nullptr;
+}
+
+auto fileOpener(const char* path, DWORD flags) {
+  return [path, flags](const TaveloPlugin& plugin, TaveloSourceInfo* info, int* error) {
+    return plugin.open_file(path, flags, info, error);
+  };
+}
+
+bool checksFiles(const TaveloPlugin& plugin) {
+  return plugin.size >= offsetof(TaveloPlugin, check_file) + sizeof(plugin.check_file) && plugin.check_file != nullptr;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<LoadedPlugin>> PluginHost::loaded() const {
+  std::lock_guard lock(mutex_);
+  return plugins_;
+}
+
+// `open` is asked of each plug-in in load order.
 template <typename Open>
 std::unique_ptr<Source> PluginHost::offer(Open open, HPLUGIN* taker, int* error) const {
-  std::vector<std::shared_ptr<LoadedPlugin>> plugins;
-  {
-    std::lock_guard lock(mutex_);
-    plugins = plugins_;
-  }
   *error = BASS_ERROR_FILEFORM;
-  for (const auto& loaded : plugins) {
-    TaveloSourceInfo info{};
-    info.size = sizeof(info);
+  for (const auto& loaded : loaded()) {
     int pluginError = BASS_ERROR_FILEFORM;
-    void* source = open(*loaded->plugin, &info, &pluginError);
-    if (source != nullptr && info.rate > 0 && info.channels > 0) {
+    if (auto source = openWith(loaded, open, &pluginError)) {
       *taker = loaded->handle;
-      return std::make_unique<PluginSource>(loaded, source, info);
-    }
-    if (source != nullptr) {
-      loaded->plugin->ops->close(source);
+      return source;
     }
     if (pluginError != BASS_ERROR_FILEFORM) {
       *error = pluginError;  // it is this plug-in's format, but the file is damaged
@@ -166,9 +190,26 @@ std::unique_ptr<Source> PluginHost::offer(Open open, HPLUGIN* taker, int* error)
 }
 
 std::unique_ptr<Source> PluginHost::open(const char* path, DWORD flags, HPLUGIN* taker, int* error) const {
-  return offer([&](const TaveloPlugin& plugin, TaveloSourceInfo* info, int* pluginError) {
-    return plugin.open_file(path, flags, info, pluginError);
-  }, taker, error);
+  return offer(fileOpener(path, flags), taker, error);
+}
+
+int PluginHost::check(const char* path, DWORD flags, std::unique_ptr<Source>* opened) const {
+  int error = BASS_ERROR_FILEFORM;
+  for (const auto& loaded : loaded()) {
+    int verdict = BASS_ERROR_FILEFORM;
+    if (checksFiles(*loaded->plugin)) {
+      verdict = loaded->plugin->check_file(path, flags);
+    } else if ((*opened = openWith(loaded, fileOpener(path, flags), &verdict))) {
+      verdict = BASS_OK;
+    }
+    if (verdict == BASS_OK) {
+      return BASS_OK;
+    }
+    if (verdict != BASS_ERROR_FILEFORM) {
+      error = verdict;
+    }
+  }
+  return error;
 }
 
 std::unique_ptr<Source> PluginHost::openStream(const TaveloByteStream& stream, const char* contentType, DWORD flags,

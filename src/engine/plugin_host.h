@@ -27,8 +27,13 @@ public:
   // Offers bytes that arrive over time to each plug-in that opens streams, in load order.
   std::unique_ptr<Source> openStream(const TaveloByteStream& stream, const char* contentType, DWORD flags,
                                      HPLUGIN* taker, int* error) const;
+  // What open would say (BASS_OK or its error), asked of each plug-in in load order from the
+  // file's headers. A plug-in that cannot tell so opens the file: its source comes back in
+  // *opened, for the caller to close off its own thread (a plug-in's close may wait).
+  int check(const char* path, DWORD flags, std::unique_ptr<Source>* opened) const;
 
 private:
+  std::vector<std::shared_ptr<LoadedPlugin>> loaded() const;
   template <typename Open>
   std::unique_ptr<Source> offer(Open open, HPLUGIN* taker, int* error) const;
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace tavelo::engine {
@@ -192,18 +193,81 @@ SourceOpening openVorbisStream(StreamInput& input) {
   return {std::make_unique<VorbisStreamSource>(std::move(vorbis), format), BASS_OK};
 }
 
-SourceOpening openVorbisSource(std::unique_ptr<FileInput>& file) {
-  // On failure these two clear the structure themselves.
+namespace {
+
+// The first logical stream's three headers, read and checked (vorbisfile's partial open: no search
+// for the end or for further links yet); null when they are no playable Vorbis stream.
+std::unique_ptr<OggVorbis_File> readHeaders(FileInput& file) {
   auto vorbis = std::make_unique<OggVorbis_File>();
-  if (!file->seek(0) || ov_test_callbacks(file.get(), vorbis.get(), nullptr, 0, kCallbacks) != 0 ||
-      ov_test_open(vorbis.get()) != 0) {
-    return {nullptr, BASS_ERROR_FILEFORM};
+  if (!file.seek(0) || ov_test_callbacks(&file, vorbis.get(), nullptr, 0, kCallbacks) != 0) {
+    return nullptr;  // it clears the structure itself
   }
   const vorbis_info* info = ov_info(vorbis.get(), -1);
   if (info == nullptr || info->rate <= 0 || info->channels <= 0) {
     ov_clear(vorbis.get());
-    return {nullptr, BASS_ERROR_FILEFORM};
+    return nullptr;
   }
+  return vorbis;
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes that hold a Vorbis stream's first page: it carries the identification header alone.
+constexpr std::size_t kFirstPageBytes = 4096;
+
+// What the identification header on the file's first page says of the stream, when that page
+// starts a Vorbis stream; nullopt when it starts another (an Ogg file may carry others first).
+std::optional<int> identificationVerdict(const FileInput& file) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* buffer = ogg_sync_buffer(&sync, kFirstPageBytes);
+  ogg_sync_wrote(&sync, long(file.readAt(0, buffer, kFirstPageBytes)));
+  ogg_page page;
+  ogg_stream_state stream;
+  ogg_packet packet;
+  std::optional<int> verdict;
+  if (ogg_sync_pageout(&sync, &page) == 1 && ogg_page_bos(&page) != 0 && ogg_stream_init(&stream, ogg_page_serialno(&page)) == 0) {
+    if (ogg_stream_pagein(&stream, &page) == 0 && ogg_stream_packetout(&stream, &packet) == 1 &&
+        vorbis_synthesis_idheader(&packet) == 1) {
+      vorbis_info info;
+      vorbis_comment comment;
+      vorbis_info_init(&info);
+      vorbis_comment_init(&comment);
+      const bool usable = vorbis_synthesis_headerin(&info, &comment, &packet) == 0 && info.rate > 0 && info.channels > 0;
+      verdict = usable ? BASS_OK : BASS_ERROR_FILEFORM;
+      vorbis_comment_clear(&comment);
+      vorbis_info_clear(&info);
+    }
+    ogg_stream_clear(&stream);
+  }
+  ogg_sync_clear(&sync);
+  return verdict;
+}
+
+}  // namespace
+
+// The identification header settles it for a file that starts with its Vorbis stream; the other
+// two headers (the codebooks take a while to unpack) are read when the file is opened.
+int checkVorbisSource(FileInput& file) {
+  if (const std::optional<int> verdict = identificationVerdict(file)) {
+    return *verdict;
+  }
+  const std::unique_ptr<OggVorbis_File> vorbis = readHeaders(file);
+  if (!vorbis) {
+    return BASS_ERROR_FILEFORM;
+  }
+  ov_clear(vorbis.get());
+  return BASS_OK;
+}
+
+SourceOpening openVorbisSource(std::unique_ptr<FileInput>& file) {
+  std::unique_ptr<OggVorbis_File> vorbis = readHeaders(*file);
+  if (!vorbis || ov_test_open(vorbis.get()) != 0) {
+    return {nullptr, BASS_ERROR_FILEFORM};  // a failed ov_test_open clears the structure itself
+  }
+  const vorbis_info* info = ov_info(vorbis.get(), -1);
   const SourceFormat format{std::uint32_t(info->rate), std::uint32_t(info->channels), BASS_CTYPE_STREAM_OGG, 0};
   return {std::make_unique<VorbisSource>(std::move(file), std::move(vorbis), format), BASS_OK};
 }

@@ -12,6 +12,9 @@ namespace tavelo::engine {
 // Takes over `file`; BASS_ERROR_FILEFORM when it is no Ogg Vorbis file (an Ogg file of another
 // codec included).
 SourceOpening openVorbisSource(std::unique_ptr<FileInput>& file);
+// What opening would say, from the Vorbis stream's identification header: BASS_OK or
+// BASS_ERROR_FILEFORM.
+int checkVorbisSource(FileInput& file);
 
 // Ogg Vorbis arriving over time (a net stream), chained streams included: no length, no seeking.
 // Each logical stream's comments are a mark (BASS_TAG_OGG) where its sound starts, with

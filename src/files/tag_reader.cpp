@@ -9,12 +9,8 @@
 namespace tavelo {
 namespace {
 
-bool engineOpens(const QByteArray& file) {
-  const HSTREAM stream = BASS_StreamCreateFile(0, file.constData(), 0, 0, BASS_STREAM_DECODE);
-  if (stream == 0) return false;
-  BASS_StreamFree(stream);
-  return true;
-}
+// The engine's verdict on a decode-only stream of the file, from its headers: no stream is made.
+bool engineOpens(const QByteArray& file) { return BASS_StreamCheckFile(file.constData(), BASS_STREAM_DECODE) != 0; }
 
 QString text(const TagLib::String& value) { return QString::fromStdWString(value.toWString()).trimmed(); }
 

@@ -1,6 +1,9 @@
-// Damaged and wrong files: a clear error at creation, or a sound that ends early; never a hang.
+// Damaged and wrong files: a clear error at creation (foreseen by the header check), or a sound
+// that ends early; never a hang.
 #include "audio_files.h"
 #include "engine_fixture.h"
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,15 @@ namespace tavelo::test {
 namespace {
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string randomBytes(std::size_t count) {
+  std::mt19937 random(11);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) {
+    byte = char(random());
+  }
+  return bytes;
+}
 
 std::string copyWithChange(const std::string& name, const std::string& newName, double keepShare, std::size_t garbageBytes) {
   const std::string from = mediaPath(name);
@@ -26,6 +38,14 @@ std::string copyWithChange(const std::string& name, const std::string& newName, 
   return to;
 }
 
+// Creation refuses the file with `error`, and the header check foresees it with the same error.
+void expectRefused(const std::string& path, DWORD flags, int error) {
+  EXPECT_EQ(BASS_StreamCreateFile(0, path.c_str(), 0, 0, flags), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), error);
+  EXPECT_FALSE(BASS_StreamCheckFile(path.c_str(), flags));
+  EXPECT_EQ(BASS_ErrorGetCode(), error) << "the check";
+}
+
 struct RefusedCase {
   const char* what;
   std::string path;
@@ -36,23 +56,44 @@ TEST_F(EngineTest, FilesThatAreNotSoundAreRefusedWithAReason) {
   writeText(mediaPath("text.mp3"), "This is a shopping list, not a song.\nMilk\nBread\n");
   writeText(mediaPath("empty.mp3"), "");
   writeText(mediaPath("noise.ogg"), std::string(3000, '\x5a'));
+  writeText(mediaPath("no-streaminfo.flac"), "fLaC" + randomBytes(5000));
+  const std::string fifo = mediaPath("fifo.mp3");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::vector<RefusedCase> cases{
       {"missing", mediaPath("no-such-file.mp3"), BASS_ERROR_FILEOPEN},
       {"a folder", std::filesystem::path(mediaPath("tone.wav")).parent_path().string(), BASS_ERROR_FILEOPEN},
+      {"a FIFO, never waited on", fifo, BASS_ERROR_FILEOPEN},
       {"empty", mediaPath("empty.mp3"), BASS_ERROR_FILEFORM},
       {"text renamed .mp3", mediaPath("text.mp3"), BASS_ERROR_FILEFORM},
       {"noise renamed .ogg", mediaPath("noise.ogg"), BASS_ERROR_FILEFORM},
+      {"FLAC's mark before noise", mediaPath("no-streaminfo.flac"), BASS_ERROR_FILEFORM},
       {"only the first bytes", copyWithChange("tone.mp3", "stub.mp3", 0.001, 0), BASS_ERROR_FILEFORM},
+      {"only the first bytes of an Ogg file", copyWithChange("tone.ogg", "stub.ogg", 0.001, 0), BASS_ERROR_FILEFORM},
   };
   for (const auto& c : cases) {
     for (const DWORD flags : {DWORD{0}, DWORD{BASS_STREAM_DECODE}}) {
       SCOPED_TRACE(std::string(c.what) + (flags != 0 ? " (decode)" : ""));
-      EXPECT_EQ(BASS_StreamCreateFile(0, c.path.c_str(), 0, 0, flags), 0u);
-      EXPECT_EQ(BASS_ErrorGetCode(), c.error);
+      expectRefused(c.path, flags, c.error);
     }
   }
   EXPECT_EQ(BASS_StreamCreateFile(0, nullptr, 0, 0, 0), 0u);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
+  EXPECT_FALSE(BASS_StreamCheckFile(nullptr, 0));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
+}
+
+// The header check passes every format that plays, built-in or through the plug-in, and needs
+// the engine as creation does.
+TEST_F(EngineTest, TheHeaderCheckPassesEveryFormatThatPlays) {
+  for (const char* name : {"tone.wav", "tone-float.wav", "tone.aif", "tone.mp1", "tone.mp2", "tone.mp3", "tone.ogg",
+                           "tone.flac", "tone.wv", "tone.aac", "tone.m4a", "tone.opus", "tone.wma"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(BASS_StreamCheckFile(mediaPath(name).c_str(), BASS_STREAM_DECODE)) << BASS_ErrorGetCode();
+  }
+  BASS_Free();
+  EXPECT_FALSE(BASS_StreamCheckFile(mediaPath("tone.mp3").c_str(), BASS_STREAM_DECODE));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_INIT);
 }
 
 struct DamagedCase {
@@ -100,15 +141,6 @@ std::string readAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string randomBytes(std::size_t count) {
-  std::mt19937 random(11);
-  std::string bytes(count, '\0');
-  for (char& byte : bytes) {
-    byte = char(random());
-  }
-  return bytes;
-}
-
 // A copy of `name` with `bytes` written at `offset` from the start of the first `after` text
 // (from the file's start when `after` is empty).
 std::string patched(const std::string& name, const std::string& newName, const std::string& after, std::size_t offset,
@@ -139,8 +171,7 @@ TEST_F(EngineTest, HeadersThatMakeNoSenseAreRefused) {
   };
   for (const auto& [what, path] : cases) {
     SCOPED_TRACE(what);
-    EXPECT_EQ(BASS_StreamCreateFile(0, path.c_str(), 0, 0, BASS_STREAM_DECODE), 0u);
-    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    expectRefused(path, BASS_STREAM_DECODE, BASS_ERROR_FILEFORM);
   }
 }
 

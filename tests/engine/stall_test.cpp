@@ -32,11 +32,14 @@ protected:
     probe_->interrupts = 0;
   }
 
-  // A stalling stream: `ready` frames of tone, then reads that wait `stallMs` each.
-  HSTREAM openStall(long long ready, int stallMs, int closeMs, bool seekable = true) {
+  // The file of a stalling stream: `ready` frames of tone, then reads that wait `stallMs` each.
+  std::string stallFile(long long ready, int stallMs, int closeMs, bool seekable = true) {
     const std::string path = dir_.file("source" + std::to_string(++files_) + ".stall");
     std::ofstream(path) << "TAVELO-STALL " << ready << ' ' << stallMs << ' ' << closeMs << ' ' << (seekable ? 1 : 0) << '\n';
-    return BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+    return path;
+  }
+  HSTREAM openStall(long long ready, int stallMs, int closeMs, bool seekable = true) {
+    return BASS_StreamCreateFile(0, stallFile(ready, stallMs, closeMs, seekable).c_str(), 0, 0, 0);
   }
 
   // Starts the stream and waits until its decoder waits in a read.
@@ -187,4 +190,18 @@ TEST_F(StallTest, FreeingTheEngineEndsStalledChannelsPromptly) {
 }
 
 }  // namespace
+// A plug-in with no header check of its own is asked by opening the file: the answer comes at
+// once, and the source it made is closed on the reaper, never on the asking thread.
+TEST_F(StallTest, CheckingAFileOfAPluginWithoutACheckOpensItAndClosesItOnTheReaper) {
+  const std::string path = stallFile(0, 20000, 3000);
+  const auto start = Clock::now();
+  EXPECT_TRUE(BASS_StreamCheckFile(path.c_str(), BASS_STREAM_DECODE)) << BASS_ErrorGetCode();
+  const auto took = Clock::now() - start;
+  std::printf("BASS_StreamCheckFile of a source that takes 3 s to close returned in %.3f ms\n",
+              std::chrono::duration<double, std::milli>(took).count());
+  EXPECT_LT(took, kPrompt) << "the close is not awaited";
+  ASSERT_TRUE(waitFor([this] { return probe_->closes == 1; }, 6s));
+  EXPECT_EQ(closingThread(), "reaper");
+}
+
 }  // namespace tavelo::test

@@ -75,4 +75,35 @@ TEST_F(MixerWithoutServer, ClosingIgnoresTheSliderAndStaysFast) {
   EXPECT_EQ(form->Label16->text(), "-30 dB");
 }
 
+QString storedVolumeLine(const ProgramFolder& folder) {
+  return QString::fromUtf8(folder.read("Settings.ini")).split(QStringLiteral("\r\n")).value(1);
+}
+
+// Without a server the slider's place on a first start is a guess: storing it would set the
+// system to silence at the next start with a server. What the user chose, or had stored, stays.
+TEST_F(MixerWithoutServer, OnlyAChosenOrStoredPositionIsStored) {
+  const struct {
+    const char* what;
+    QStringList settings;  // no file when empty
+    int moveTo;            // -1: the slider is not touched
+    QString stored;
+  } cases[] = {
+      {"a first start, untouched", {}, -1, ""},
+      {"a first start, the slider moved", {}, 45, "45"},
+      {"a stored position", {"/rec", "30"}, -1, "30"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    if (!c.settings.isEmpty()) folder.write("Settings.ini", crlfLines(c.settings));
+    {
+      StartedForm form(folder);
+      ASSERT_TRUE(form.create());
+      if (c.moveTo >= 0) form->TrackBar1->setValue(c.moveTo);
+      form->FormClose();
+    }
+    EXPECT_EQ(storedVolumeLine(folder), c.stored);
+  }
+}
+
 }  // namespace

@@ -47,3 +47,9 @@ extern "C" __attribute__((visibility("default"))) tavelo::engine::Source* tavelo
 }
 
 static_assert(std::is_same_v<decltype(&tavelo_ffmpeg_decoder_open_stream_v1), tavelo::engine::OpenDecoderStream>);
+
+extern "C" __attribute__((visibility("default"))) int tavelo_ffmpeg_decoder_check_v1(const char* path) {
+  return tavelo::engine::checkFfmpegFile(path, classify);
+}
+
+static_assert(std::is_same_v<decltype(&tavelo_ffmpeg_decoder_check_v1), tavelo::engine::CheckDecoderFile>);

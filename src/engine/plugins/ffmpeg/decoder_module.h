@@ -15,10 +15,14 @@ using OpenDecoderSource = Source* (*)(const char* path, int* error);
 // Opens bytes that arrive over time (a net stream) that the plug-in plays, with the server's
 // content type (may be null); the stream stays valid until the source is closed.
 using OpenDecoderStream = Source* (*)(const TaveloByteStream* stream, const char* contentType, int* error);
+// What OpenDecoderSource would say of a file (an engine error code, BASS_OK when it would open),
+// from its headers alone.
+using CheckDecoderFile = int (*)(const char* path);
 
 }  // namespace tavelo::engine
 
 // The symbol name carries the interface version: a module built for another one is not found.
 #define TAVELO_FFMPEG_DECODER_ENTRY "tavelo_ffmpeg_decoder_open_v1"
 #define TAVELO_FFMPEG_DECODER_STREAM_ENTRY "tavelo_ffmpeg_decoder_open_stream_v1"
+#define TAVELO_FFMPEG_DECODER_CHECK_ENTRY "tavelo_ffmpeg_decoder_check_v1"
 #define TAVELO_FFMPEG_DECODER_PATH "ffmpeg/decoder.so"

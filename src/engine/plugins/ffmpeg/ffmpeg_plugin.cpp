@@ -11,6 +11,7 @@
 
 namespace {
 
+using tavelo::engine::CheckDecoderFile;
 using tavelo::engine::OpenDecoderSource;
 using tavelo::engine::OpenDecoderStream;
 using tavelo::engine::Source;
@@ -36,14 +37,18 @@ void closeSource(void* source) { delete asSource(source); }
 
 constexpr TaveloSourceOps kOps{sizeof(TaveloSourceOps), readFrames, seekFrame, filePosition, lengthFrames, closeSource, nullptr};
 
-// The decoder module's entry of that name; null when the module is missing or broken (tried
-// again at the next file).
+// The decoder module's entry of that name (one name per entry type), kept once found; null when
+// the module is missing or broken (tried again at the next file).
 template <typename Entry>
 Entry decoderEntry(const char* name) {
   static std::mutex mutex;
+  static Entry found = nullptr;
   std::lock_guard lock(mutex);
-  return reinterpret_cast<Entry>(
-      tavelo::plugins::loadModuleBeside(reinterpret_cast<const void*>(&decoderEntry<Entry>), TAVELO_FFMPEG_DECODER_PATH, name));
+  if (found == nullptr) {
+    found = reinterpret_cast<Entry>(
+        tavelo::plugins::loadModuleBeside(reinterpret_cast<const void*>(&decoderEntry<Entry>), TAVELO_FFMPEG_DECODER_PATH, name));
+  }
+  return found;
 }
 
 // Fills in what the engine is told about an opened source.
@@ -66,13 +71,25 @@ void* openFile(const char* path, uint32_t, TaveloSourceInfo* info, int* error) {
   return describe(open != nullptr ? open(path, error) : nullptr, info);
 }
 
+// A FLAC file's own header says it all; other formats' headers are read by FFmpeg.
+int checkFile(const char* path, uint32_t) {
+  if (!tavelo::ffmpeg::mayBeOurs(path, kFormats)) {
+    return BASS_ERROR_FILEFORM;
+  }
+  if (const std::optional<bool> flac = tavelo::ffmpeg::flacStreamInfoUsable(path)) {
+    return *flac ? BASS_OK : BASS_ERROR_FILEFORM;
+  }
+  const auto check = decoderEntry<CheckDecoderFile>(TAVELO_FFMPEG_DECODER_CHECK_ENTRY);
+  return check != nullptr ? check(path) : BASS_ERROR_FILEFORM;
+}
+
 void* openStream(const TaveloByteStream* stream, const char* contentType, uint32_t, TaveloSourceInfo* info, int* error) {
   const auto open = decoderEntry<OpenDecoderStream>(TAVELO_FFMPEG_DECODER_STREAM_ENTRY);
   *error = BASS_ERROR_FILEFORM;
   return describe(open != nullptr ? open(stream, contentType, error) : nullptr, info);
 }
 
-constexpr TaveloPlugin kPlugin{sizeof(TaveloPlugin), kPluginVersion, std::size(kFormats), kFormats, &kOps, openFile, nullptr, openStream};
+constexpr TaveloPlugin kPlugin{sizeof(TaveloPlugin), kPluginVersion, std::size(kFormats), kFormats, &kOps, openFile, nullptr, openStream, checkFile};
 
 }  // namespace
 

@@ -336,11 +336,9 @@ int openErrorCode(int averror) {
   return BASS_ERROR_FILEFORM;
 }
 
-}  // namespace
-
-SourceOpening openFfmpegSource(const char* path, CodecClassifier classify) {
+// The file's container, its headers read; null with *error set when FFmpeg cannot open it.
+FormatPtr openContainer(const char* path, int* error) {
   quietenLog();
-
   // A file name is a file's name: never a protocol ("http:", "pipe:0") that FFmpeg would follow.
   const std::string url = std::string("file:") + path;
   AVDictionary* options = nullptr;
@@ -348,10 +346,34 @@ SourceOpening openFfmpegSource(const char* path, CodecClassifier classify) {
   AVFormatContext* rawFormat = nullptr;
   const int opened = avformat_open_input(&rawFormat, url.c_str(), nullptr, &options);
   av_dict_free(&options);
-  if (opened < 0) {
-    return {nullptr, openErrorCode(opened)};
+  *error = opened < 0 ? openErrorCode(opened) : BASS_OK;
+  return FormatPtr(opened < 0 ? nullptr : rawFormat);
+}
+
+}  // namespace
+
+SourceOpening openFfmpegSource(const char* path, CodecClassifier classify) {
+  int error = BASS_OK;
+  FormatPtr format = openContainer(path, &error);
+  return format ? openDecoding(std::move(format), classify) : SourceOpening{nullptr, error};
+}
+
+int checkFfmpegFile(const char* path, CodecClassifier classify) {
+  int error = BASS_OK;
+  const FormatPtr format = openContainer(path, &error);
+  if (!format) {
+    return error;
   }
-  return openDecoding(FormatPtr(rawFormat), classify);
+  // The headers name each stream's codec; its rate and channels may be known only once its
+  // packets are probed, which opening does.
+  error = BASS_ERROR_FILEFORM;
+  for (unsigned i = 0; i < format->nb_streams && error != BASS_OK; ++i) {
+    const AVCodecParameters* codec = format->streams[i]->codecpar;
+    if (codec->codec_type == AVMEDIA_TYPE_AUDIO && classify(codec->codec_id, format->iformat->name) != 0) {
+      error = avcodec_find_decoder(codec->codec_id) != nullptr ? BASS_OK : BASS_ERROR_CODEC;
+    }
+  }
+  return error;
 }
 
 SourceOpening openFfmpegStream(const TaveloByteStream* stream, const char* contentType, CodecClassifier classify) {

@@ -11,6 +11,9 @@ namespace tavelo::engine {
 using CodecClassifier = std::uint32_t (*)(int codecId, const char* demuxer);
 
 SourceOpening openFfmpegSource(const char* path, CodecClassifier classify);
+// What openFfmpegSource would say, from the container's headers alone: an audio stream of an
+// accepted codec with a decoder (nothing decoded, the streams not probed further).
+int checkFfmpegFile(const char* path, CodecClassifier classify);
 
 // Bytes that arrive over time, read once in order through a custom input (no seeking, no length);
 // an AAC content type ("audio/aac", "audio/aacp") names the ADTS format, else the bytes are probed.

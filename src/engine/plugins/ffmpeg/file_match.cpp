@@ -1,5 +1,8 @@
 #include "engine/plugins/ffmpeg/file_match.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -95,6 +98,23 @@ bool mayBeOurs(const char* path, std::span<const TaveloPluginFormat> formats) {
   const std::string_view name = path;
   return std::any_of(formats.begin(), formats.end(), [&](const TaveloPluginFormat& f) { return nameMatches(name, f.exts); }) ||
          signatureMatches(path);
+}
+
+std::optional<bool> flacStreamInfoUsable(const char* path) {
+  std::uint8_t head[42] = {};  // the mark, a block header, STREAMINFO's 34 bytes
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const bool whole = fd >= 0 && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head);
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  if (!startsWith(Bytes(head, head + 4), "fLaC")) {
+    return std::nullopt;
+  }
+  const bool streamInfoFirst = (head[4] & 0x7F) == 0 && (head[5] << 16 | head[6] << 8 | head[7]) == 34;
+  const unsigned minBlock = head[8] << 8 | head[9];
+  const unsigned maxBlock = head[10] << 8 | head[11];
+  const unsigned rate = head[18] << 12 | head[19] << 4 | head[20] >> 4;
+  return whole && streamInfoFirst && minBlock >= 16 && maxBlock >= minBlock && rate > 0;
 }
 
 }  // namespace tavelo::ffmpeg

@@ -5,10 +5,15 @@
 
 #include "engine/plugin_api.h"
 
+#include <optional>
 #include <span>
 
 namespace tavelo::ffmpeg {
 
 bool mayBeOurs(const char* path, std::span<const TaveloPluginFormat> formats);
+
+// For a file that starts with FLAC's mark, whether its first block is a STREAMINFO that FFmpeg can
+// play (a sample rate, sane block sizes); nullopt for any other file.
+std::optional<bool> flacStreamInfoUsable(const char* path);
 
 }  // namespace tavelo::ffmpeg
