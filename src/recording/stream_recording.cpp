@@ -5,6 +5,7 @@
 #include "recording/work_file.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace tavelo {
 namespace {
@@ -42,8 +43,16 @@ StreamRecording::~StreamRecording() { finishStopping(); }
 QString StreamRecording::start(DWORD stream, const Target& target, const Setup& setup) {
   forgetFinishedEndings();
   const QString path = QDir(target.folder).filePath(target.stem + target.extension);
+  // Claimed before the encoder starts (it may take a while to open it): the next recording's name,
+  // chosen meanwhile, is another.
+  QFile work(workFileOf(path));
+  if (!work.open(QIODevice::NewOnly)) return QStringLiteral("Couldn't create ") + work.fileName();
+  work.close();
   encoder_ = startTargetEncoder(stream, path, setup.bitrate, setup.programDir, BASS_ENCODE_AUTOFREE);
-  if (encoder_ == 0) return encoderStartFailure(target.extension == QLatin1String(".wav"));
+  if (encoder_ == 0) {
+    work.remove();
+    return encoderStartFailure(target.extension == QLatin1String(".wav"));
+  }
   target_ = target;
   return {};
 }
