@@ -6,6 +6,7 @@
 #include "radio_fixture.h"
 #include "recording/encoders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -171,23 +172,26 @@ TEST_F(RadioOnIcecast, AKilledPlayerLeavesAPlayableWaveOfWhatItRecorded) {
   environment.insert(QStringLiteral("TAVELO_KILLED_RECORDING_URL"), url(Mount::Tone));
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QStringLiteral("/proc/self/exe"),
+  child.setWorkingDirectory(QDir::tempPath());  // an earlier window's program folder may be gone
+  child.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--gtest_also_run_disabled_tests"),
                QStringLiteral("--gtest_filter=RecordingUntilKilled.DISABLED_RunsInAChildProcess")});
   // What the child tells: its work file, then the folders that are left to the test to remove.
   QMap<QString, QString> told;
+  QStringList heard;
   QElapsedTimer waited;
   waited.start();
   while (!told.contains("RUNTIME") && waited.elapsed() < 60000) {
     child.waitForReadyRead(1000);
     while (child.canReadLine()) {
       const QString line = QString::fromUtf8(child.readLine()).trimmed();
+      heard << line;
       told.insert(line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1));
     }
     if (child.state() == QProcess::NotRunning) break;
   }
   const QString work = told.value("WORK");
-  ASSERT_FALSE(work.isEmpty()) << "the child never started recording";
+  ASSERT_FALSE(work.isEmpty()) << "the child never started recording: " << heard.join('\n').toStdString();
   QTest::qWait(3500);
   child.kill();  // SIGKILL: no closing, no stop of the encoder
   ASSERT_TRUE(child.waitForFinished(10000));
@@ -219,7 +223,8 @@ TEST_F(RecordingUntilKilled, DISABLED_RunsInAChildProcess) {
   ASSERT_NO_FATAL_FAILURE(start({{"Killed", url, "none", true}}));
   form().Stored.radioFormat = 6;
   click(1);
-  ASSERT_TRUE(waitFor([this] { return form().radioMode().stream() != 0 && form().Timer1->isActive(); }, 30000));
+  ASSERT_TRUE(waitFor([this] { return form().radioMode().stream() != 0 && form().Timer1->isActive(); }, 30000))
+      << url.toStdString() << ": " << status().toStdString();
   form().BNetRadioRec->click();
   ASSERT_TRUE(form().radioMode().recordRunning());
   const QDir station(folder.path() + QStringLiteral("Record/Killed"));
