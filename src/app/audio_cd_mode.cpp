@@ -104,6 +104,7 @@ void AudioCdMode::BuildCdTrackList() {
   controls_.Timer1->stop();
   const char* cdTextBlock = BASS_CD_GetID(drive, BASS_CDID_TEXT);
   const QStringList cdText = cdTextEntries(cdTextBlock);
+  cddbDisc_ = {};
   fillTrackList(int(count), cdText);
   if (shouldLookUp({cdWindow_.cddbSettings().use, cdTextBlock != nullptr, int(count), cddb_.idle(), retryQuestionOpen_}))
     startLookup(true);
@@ -357,6 +358,32 @@ void AudioCdMode::close() {
 
 // ---- Ripping ----
 
+namespace {
+
+// A CD-TEXT value by its key ("PERFORMER3"), empty when the disc has none.
+QString cdTextValue(const QStringList& entries, const QString& key) {
+  const QString prefix = key + QLatin1Char('=');
+  for (const QString& entry : entries)
+    if (entry.startsWith(prefix)) return entry.mid(prefix.size());
+  return {};
+}
+
+// A ripped track's tags: the disc's CD-TEXT, else what CDDB said of the disc ("Artist / Album").
+FileTags cdTrackTags(const QStringList& cdText, const CddbEntry& cddb, int track) {
+  const QString number = QString::number(track + 1);
+  QString artist = cdTextValue(cdText, QStringLiteral("PERFORMER") + number);
+  if (artist.isEmpty()) artist = cdTextValue(cdText, QStringLiteral("PERFORMER"));
+  const FileTags fromCdText{cdTextValue(cdText, QStringLiteral("TITLE") + number), artist,
+                            cdTextValue(cdText, QStringLiteral("TITLE")), track + 1};
+  const QString separator = QStringLiteral(" / ");
+  const bool split = cddb.discTitle.contains(separator);
+  const FileTags fromCddb{cddb.tracks.value(track), cddb.discTitle.section(separator, 0, 0),
+                          split ? cddb.discTitle.section(separator, 1) : cddb.discTitle, 0};
+  return mergedTags(fromCdText, fromCddb);
+}
+
+}  // namespace
+
 void AudioCdMode::RemoveRipMarkers() {
   for (int index = 0; index < controls_.ListBox1->count(); ++index) {
     QListWidgetItem* item = controls_.ListBox1->item(index);
@@ -373,6 +400,7 @@ bool AudioCdMode::anyStreamPlaying() const {
 std::vector<ConversionItem> AudioCdMode::ripItems(bool all, const QString& folder, const QString& extension) const {
   const QDir target(folder);
   const int selected = controls_.ListBox1->currentRow();
+  const QStringList cdText = cdTextEntries(BASS_CD_GetID(DWORD(currentDrive_), BASS_CDID_TEXT));
   std::vector<ConversionItem> items;
   for (int index = 0; index < controls_.ListBox1->count(); ++index) {
     if (!all && index != selected) continue;
@@ -380,6 +408,7 @@ std::vector<ConversionItem> AudioCdMode::ripItems(bool all, const QString& folde
     item.target = target.filePath(ripFileName(itemText(index), extension));
     item.cdDrive = currentDrive_;
     item.cdTrack = index;
+    item.tags = cdTrackTags(cdText, cddbDisc_, index);
     items.push_back(item);
   }
   numberRepeatedTargets(items);
@@ -449,6 +478,7 @@ void AudioCdMode::lookupDone(const CddbOutcome& outcome) {
 }
 
 bool AudioCdMode::applyTitles(const CddbEntry& entry) {
+  cddbDisc_ = entry;
   int applied = 0;
   for (auto title = entry.tracks.cbegin(); title != entry.tracks.cend(); ++title) {
     QListWidgetItem* item = controls_.ListBox1->item(title.key());

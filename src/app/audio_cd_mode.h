@@ -123,6 +123,7 @@ class AudioCdMode : public QObject, public PlaybackMode {
   TimeDisplayTexts timeTexts_;
 
   CddbLookup cddb_;
+  CddbEntry cddbDisc_;  // what CDDB said of the disc listed, for the tags of ripped tracks
   bool retryQuestionOpen_ = false;
 };
 

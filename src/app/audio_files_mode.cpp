@@ -615,6 +615,7 @@ std::vector<ConversionItem> AudioFilesMode::conversionItems(bool all, const QStr
       items.push_back({cueRecord_.audio, double(cueTrackStart(cueRecord_, index)),
                        last ? -1.0 : double(cueTrackStart(cueRecord_, index + 1)),
                        target.filePath(cueTrackFileName(index, cueTrackTitle(cueRecord_, index), extension))});
+      items.back().tags = {cueTrackTitle(cueRecord_, index), {}, {}, index};
     } else if (index == 0 && !all) {
       items.push_back({cueRecord_.audio, -1, -1, target.filePath(convertedFileName(cueRecord_.audio, extension))});
     }

@@ -76,6 +76,9 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   // Start-up; false when the audio engine could not be brought up (the process then ends
   // without closing, so nothing is written). arguments: the command line after the program.
   bool FormCreate(const QStringList& arguments);
+  // Whether the window may close: a conversion, rip or radio recording under way is stopped
+  // only when the user agrees.
+  bool FormCloseQuery();
   // Stops everything and writes the settings files; runs once, whoever asks first.
   void FormClose();
   // The system or the session ends: closing runs with the system-shutdown flag set.

@@ -20,6 +20,31 @@ namespace tavelo {
 
 Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
+namespace {
+
+// What the user is asked before closing ends a run; empty when nothing runs.
+QString stopRunQuestion(bool converting, bool ripping, bool recording) {
+  if (converting)
+    return QStringLiteral("Converting is not finished yet.\nStop it and close Tavelo? The file being made is "
+                          "discarded; the files already made are kept.");
+  if (ripping)
+    return QStringLiteral("Ripping the CD is not finished yet.\nStop it and close Tavelo? The track being "
+                          "ripped is discarded; the tracks already ripped are kept.");
+  if (recording)
+    return QStringLiteral("A radio recording is running.\nStop it and close Tavelo? What has been recorded so "
+                          "far is kept.");
+  return {};
+}
+
+}  // namespace
+
+bool TFormMyTavelo::FormCloseQuery() {
+  if (closed_ || SystemShutdown) return true;  // nobody can answer while the system goes down
+  const QString question = stopRunQuestion(filesMode_->conversionRunning(), cdMode_->ripRunning(),
+                                           radioMode_->recordRunning());
+  return question.isEmpty() || dialogs_.confirm(this, question);
+}
+
 void TFormMyTavelo::FormClose() {
   if (closed_) return;
   closed_ = true;

@@ -117,6 +117,7 @@ TFormMyTavelo::~TFormMyTavelo() {
 }
 
 void TFormMyTavelo::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) return event->ignore();
   FormClose();
   event->accept();
 }

@@ -51,6 +51,7 @@ class EncoderRadioRecording : public EncodedRecording {
     });
   }
   bool Active() const override { return recording_.active(); }
+  void WaitUntilFiled() override { recording_.finishStopping(); }
 
  private:
   const RadioWindow& window_;
@@ -329,6 +330,7 @@ void NetRadioMode::stopRadio() {
 void NetRadioMode::close() {
   stopReconnecting();
   endEncodedRecording();
+  encoded_->WaitUntilFiled();
   cancelConnection();
   freeStream();
   cancelled_.clear();  // each thread ends soon after the abort

@@ -62,6 +62,8 @@ class EncodedRecording {
   virtual void StopRecording() = 0;
   // False once the encoder has died or fallen behind: the recording is to be ended.
   virtual bool Active() const { return true; }
+  // Waits until every ended recording has been filed (closing, before the engine goes).
+  virtual void WaitUntilFiled() {}
 };
 
 class NetRadioMode : public PlaybackMode {

@@ -5,6 +5,7 @@
 #include "engine/channel.h"
 #include "engine/encode/command_line.h"
 #include "engine/encode/encoder_table.h"
+#include "engine/encode_flags.h"
 
 namespace tavelo::engine {
 namespace {
@@ -13,6 +14,9 @@ WaveFormat fedFormat(const Channel& channel, DWORD flags) {
   WaveFormat format;
   format.rate = channel.format().rate;
   format.channels = static_cast<std::uint16_t>(channel.format().channels);
+  if ((flags & BASS_ENCODE_DOWNMIX_STEREO) != 0 && format.channels > 2) {
+    format.channels = 2;
+  }
   format.floatSamples = (channel.flags() & BASS_SAMPLE_FLOAT) != 0 && (flags & BASS_ENCODE_FP_16BIT) == 0;
   return format;
 }

@@ -48,6 +48,13 @@ class Decoder {
 
 QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
+// The item's tags, completed from its source file's, into its finished work file. A file left
+// untagged is still the sound asked for, so a failure here fails nothing.
+void tagWorkFile(const ConversionItem& item, const QString& work) {
+  const FileTags tags = item.source.isEmpty() ? item.tags : mergedTags(item.tags, readFileTags(item.source));
+  writeFileTags(work, item.target, tags);
+}
+
 }  // namespace
 
 // The decode-only stream a run rips a drive's tracks through: made for the first track, switched
@@ -238,6 +245,7 @@ ConversionRun::Outcome ConversionRun::encodeRange(int index, std::uint32_t strea
                     QString::fromUtf8(reason ? reason : "the encoder failed"),
                 Outcome::RunEnds);
   }
+  tagWorkFile(item, work);
   QString error;
   if (!replaceWithWorkFile(work, item.target, &error))
     return fail(index,

@@ -4,6 +4,8 @@
 // reaches the window thread as queued calls of its Events.
 #pragma once
 
+#include "recording/file_tags.h"
+
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -25,6 +27,8 @@ struct ConversionItem {
   // A CD track instead of a file: the engine's drive number and its track (from 0).
   int cdDrive = -1;
   int cdTrack = -1;
+  // What the made file is tagged with; a file's own tags fill the fields left empty.
+  FileTags tags{};
 };
 
 struct ConversionSettings {

@@ -14,6 +14,7 @@ struct RecordFormat {
 };
 
 inline constexpr int kRecordFormatCount = 7;
+inline constexpr int kMp3Format = 0;
 inline constexpr int kAacFormat = 1;
 inline constexpr int kWaveFormat = 6;
 inline constexpr int kDefaultBitrate = 4;  // 192 kbps

@@ -1,9 +1,11 @@
 #include "recording/stream_recording.h"
 
+#include "engine/encode_flags.h"
 #include "recording/encoders.h"
 #include "recording/work_file.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace tavelo {
 namespace {
@@ -26,7 +28,12 @@ HENCODE startTargetEncoder(DWORD stream, const QString& target, int bitrate, con
   const bool wave = format == kWaveFormat;
   const QString program = format >= 0 && !wave ? findFormatEncoder(programDir, format) : QString();
   if (format < 0 || (!wave && program.isEmpty())) return 0;
-  const QString command = EncoderCommandLine(format, bitrate, {program, workFileOf(target), shapeOf(stream)});
+  SampleShape shape = shapeOf(stream);
+  if (format == kMp3Format && shape.channels > 2) {
+    flags |= BASS_ENCODE_DOWNMIX_STEREO;  // lame takes one or two channels
+    shape.channels = 2;
+  }
+  const QString command = EncoderCommandLine(format, bitrate, {program, workFileOf(target), shape});
   flags |= BASS_ENCODE_FP_16BIT | (wave ? BASS_ENCODE_PCM : 0);
   return BASS_Encode_Start(stream, command.toUtf8().constData(), flags, nullptr, nullptr);
 }
@@ -34,10 +41,18 @@ HENCODE startTargetEncoder(DWORD stream, const QString& target, int bitrate, con
 StreamRecording::~StreamRecording() { finishStopping(); }
 
 QString StreamRecording::start(DWORD stream, const Target& target, const Setup& setup) {
-  finishStopping();
+  forgetFinishedEndings();
   const QString path = QDir(target.folder).filePath(target.stem + target.extension);
+  // Claimed before the encoder starts (it may take a while to open it): the next recording's name,
+  // chosen meanwhile, is another.
+  QFile work(workFileOf(path));
+  if (!work.open(QIODevice::NewOnly)) return QStringLiteral("Couldn't create ") + work.fileName();
+  work.close();
   encoder_ = startTargetEncoder(stream, path, setup.bitrate, setup.programDir, BASS_ENCODE_AUTOFREE);
-  if (encoder_ == 0) return encoderStartFailure(target.extension == QLatin1String(".wav"));
+  if (encoder_ == 0) {
+    work.remove();
+    return encoderStartFailure(target.extension == QLatin1String(".wav"));
+  }
   target_ = target;
   return {};
 }
@@ -46,9 +61,10 @@ bool StreamRecording::active() const { return encoder_ != 0 && BASS_Encode_IsAct
 
 void StreamRecording::stop(Done done) {
   if (encoder_ == 0) return;
-  finishStopping();
+  forgetFinishedEndings();
   const HENCODE encoder = std::exchange(encoder_, 0);
-  stopping_ = std::thread([this, encoder, target = target_, done = std::move(done)] {
+  Ending& ending = endings_.emplace_back();
+  ending.thread = std::thread([this, encoder, target = target_, done = std::move(done), over = ending.over] {
     const bool complete = BASS_Encode_Stop(encoder);
     const char* reason = BASS_Encode_GetError(encoder);
     QString failure = complete ? QString() : QString::fromUtf8(reason ? reason : "the encoder failed");
@@ -57,11 +73,21 @@ void StreamRecording::stop(Done done) {
     const QString path = fileWorkFileAnew(work, target.folder, target.stem, target.extension, &filingError);
     if (failure.isEmpty() && !filingError.isEmpty()) failure = filingError + QStringLiteral(": kept as ") + work;
     QMetaObject::invokeMethod(&receiver_, [done, path, failure] { done(path, failure); }, Qt::QueuedConnection);
+    *over = true;
+  });
+}
+
+void StreamRecording::forgetFinishedEndings() {
+  endings_.remove_if([](Ending& ending) {
+    if (!*ending.over) return false;
+    ending.thread.join();  // its last statement has run
+    return true;
   });
 }
 
 void StreamRecording::finishStopping() {
-  if (stopping_.joinable()) stopping_.join();
+  for (Ending& ending : endings_) ending.thread.join();
+  endings_.clear();
 }
 
 }  // namespace tavelo

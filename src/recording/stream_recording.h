@@ -1,14 +1,17 @@
 // A recording of a playing stream through an encoder (or the engine's WAVE writer) into a work
 // file beside its target, filed under the target's name (or the next free number) when it ends.
 // Ending waits for the encoder to finish, so it happens on a thread of its own and its outcome
-// reaches the window thread later.
+// reaches the window thread later; a new recording starts meanwhile without waiting for it.
 #pragma once
 
 #include "engine/engine.h"
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <list>
+#include <memory>
 #include <thread>
 
 namespace tavelo {
@@ -28,7 +31,7 @@ class StreamRecording {
   using Done = std::function<void(const QString& path, const QString& failure)>;
 
   StreamRecording() = default;
-  ~StreamRecording();  // waits for an ending under way
+  ~StreamRecording();  // waits for the endings under way
   StreamRecording(const StreamRecording&) = delete;
   StreamRecording& operator=(const StreamRecording&) = delete;
 
@@ -37,16 +40,23 @@ class StreamRecording {
   bool running() const { return encoder_ != 0; }
   // Whether the encoder still takes the sound; a recording that is not running is not active.
   bool active() const;
-  // Ends a running recording; `done` is called once it is filed.
+  // Ends a running recording without waiting for it; `done` is called once it is filed.
   void stop(Done done);
-  // Waits until an ending under way has filed its file.
+  // Waits until every ending under way has filed its file.
   void finishStopping();
 
  private:
+  struct Ending {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> over = std::make_shared<std::atomic<bool>>(false);
+  };
+  // Joins the endings whose threads have nothing left to do.
+  void forgetFinishedEndings();
+
   HENCODE encoder_ = 0;
   Target target_;
   QObject receiver_;  // the window thread's: `done` is queued to it
-  std::thread stopping_;
+  std::list<Ending> endings_;
 };
 
 // The texts shown when an encoder cannot start.

@@ -6,6 +6,8 @@
 #include "audio_files.h"
 #include "engine/engine.h"
 
+#include <taglib/wavfile.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +20,13 @@
 
 using namespace tavelo;
 using tavelo::test::TempDir;
+
+namespace tavelo {
+void PrintTo(const FileTags& tags, std::ostream* out) {
+  *out << '{' << tags.title.toStdString() << " | " << tags.artist.toStdString() << " | " << tags.album.toStdString()
+       << " | " << tags.track << '}';
+}
+}  // namespace tavelo
 
 namespace {
 
@@ -128,6 +137,57 @@ TEST_F(Conversion, BadItemsAreSkippedWithAMessageAndTheRestConverted) {
       ASSERT_TRUE(f.open(QIODevice::ReadOnly));
       EXPECT_EQ(f.readAll(), before) << "the source is untouched";
     }
+  }
+}
+
+// lame takes one or two channels: a 5.1 source reaches it as its stereo downmix, the centre
+// heard equally on both sides.
+TEST_F(Conversion, ASixChannelSourceBecomesAStereoMp3OfItsLength) {
+  const std::string source = dir.file("surround.wav");
+  constexpr double kSeconds = 2;
+  constexpr int kCentre = 2;
+  tavelo::test::writeWav(source, kRate, 6, std::int64_t(kSeconds * kRate), [](std::int64_t frame, int channel) {
+    return channel == kCentre ? 0.5 * std::sin(2 * M_PI * 440 * double(frame) / kRate) : 0.0;
+  });
+  const RunLog log = convert({{QString::fromStdString(source), -1, -1, file("surround.mp3")}});
+  EXPECT_TRUE(log.failures.isEmpty()) << log.failures.join('|').toStdString();
+  TempDir scratch;
+  const std::string wav = scratch.file("d.wav");
+  ASSERT_TRUE(tavelo::test::run("ffmpeg -v error -y -i '" + dir.file("surround.mp3") + "' -c:a pcm_s16le '" + wav + "'"));
+  const tavelo::test::WavData mp3 = tavelo::test::readWav(wav);
+  ASSERT_EQ(mp3.channels, 2);
+  EXPECT_NEAR(double(mp3.samples.size()) / 2 / mp3.rate, kSeconds, 0.05);
+  double left = 0, right = 0;
+  for (std::size_t i = 0; i + 1 < mp3.samples.size(); i += 2) {
+    left += std::abs(mp3.samples[i]);
+    right += std::abs(mp3.samples[i + 1]);
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_NEAR(left / right, 1.0, 0.05);
+}
+
+// Each made file carries the item's tags, completed from the source's own, read back by TagLib.
+TEST_F(Conversion, MadeFilesCarryTheItemsTagsCompletedFromTheSources) {
+  const std::string source = makeSource("tagged.wav", 1);
+  {
+    TagLib::RIFF::WAV::File wave(source.c_str());
+    ASSERT_TRUE(wave.isValid());
+    wave.tag()->setTitle("Source Title");
+    wave.tag()->setArtist(TagLib::String("Sängerin", TagLib::String::UTF8));
+    wave.tag()->setAlbum("Source Album");
+    wave.tag()->setTrack(7);
+    ASSERT_TRUE(wave.save());
+  }
+  const FileTags own{QStringLiteral("Own: Title?"), {}, {}, 3};
+  const FileTags expected{QStringLiteral("Own: Title?"), QStringLiteral("Sängerin"), QStringLiteral("Source Album"), 3};
+  for (const char* extension : {".mp3", ".ogg", ".flac", ".wv", ".wav"}) {
+    SCOPED_TRACE(extension);
+    ConversionItem item{QString::fromStdString(source), -1, -1, file("made") + extension};
+    item.tags = own;
+    const RunLog log = convert({item});
+    EXPECT_TRUE(log.failures.isEmpty()) << log.failures.join('|').toStdString();
+    EXPECT_EQ(readFileTags(item.target), expected);
+    EXPECT_FALSE(decoded(item.target).empty()) << "still plays";
   }
 }
 

@@ -24,6 +24,51 @@ void blockSigpipeOnThisThread() {
   pthread_sigmask(SIG_BLOCK, &pipeOnly, nullptr);
 }
 
+// How much of each channel goes to the left and to the right of a stereo downmix, by the WAVE
+// order of the channels (front left, front right, centre, LFE, back left, back right, side left,
+// side right; 3, 4, 5 and 7 channels have the usual layouts of their counts). The LFE is left
+// out; the rest is scaled so that the loudest sum cannot clip.
+std::vector<std::pair<float, float>> downmixWeights(std::uint32_t channels) {
+  enum Role { L, R, C, Lfe, BackL, BackR, BackC };
+  static const std::vector<Role> kLayouts[] = {
+      {}, {}, {}, {L, R, C}, {L, R, BackL, BackR}, {L, R, C, BackL, BackR}, {L, R, C, Lfe, BackL, BackR},
+      {L, R, C, Lfe, BackC, BackL, BackR}, {L, R, C, Lfe, BackL, BackR, BackL, BackR}};
+  constexpr float kSide = 0.70710678f;
+  std::vector<std::pair<float, float>> weights(channels, {0.0f, 0.0f});
+  const std::vector<Role>& layout = kLayouts[std::min<std::size_t>(channels, std::size(kLayouts) - 1)];
+  float leftSum = 0;
+  for (std::size_t i = 0; i < layout.size() && i < channels; ++i) {
+    switch (layout[i]) {
+      case L: weights[i] = {1.0f, 0.0f}; break;
+      case R: weights[i] = {0.0f, 1.0f}; break;
+      case C: weights[i] = {kSide, kSide}; break;
+      case BackL: weights[i] = {kSide, 0.0f}; break;
+      case BackR: weights[i] = {0.0f, kSide}; break;
+      case BackC: weights[i] = {0.5f, 0.5f}; break;
+      case Lfe: break;
+    }
+    leftSum += weights[i].first;
+  }
+  for (auto& weight : weights) {
+    weight.first /= leftSum;
+    weight.second /= leftSum;
+  }
+  return weights;
+}
+
+std::vector<float> downmixToStereo(const float* frames, std::size_t count, std::uint32_t channels) {
+  const auto weights = downmixWeights(channels);
+  std::vector<float> stereo(count * 2, 0.0f);
+  for (std::size_t frame = 0; frame < count; ++frame) {
+    for (std::uint32_t channel = 0; channel < channels; ++channel) {
+      const float sample = frames[frame * channels + channel];
+      stereo[frame * 2] += sample * weights[channel].first;
+      stereo[frame * 2 + 1] += sample * weights[channel].second;
+    }
+  }
+  return stereo;
+}
+
 }  // namespace
 
 Encoder::Encoder(std::unique_ptr<EncoderSink> sink, const Settings& settings, std::weak_ptr<EncoderTap> tap)
@@ -44,7 +89,12 @@ Encoder::~Encoder() {
 }
 
 std::vector<std::uint8_t> Encoder::convert(const float* frames, std::size_t count) const {
-  const std::size_t samples = count * settings_.channels;
+  std::vector<float> stereo;
+  if (settings_.format.channels != settings_.channels) {
+    stereo = downmixToStereo(frames, count, settings_.channels);
+    frames = stereo.data();
+  }
+  const std::size_t samples = count * settings_.format.channels;
   std::vector<std::uint8_t> bytes(samples * (settings_.format.floatSamples ? sizeof(float) : sizeof(std::int16_t)));
   if (settings_.format.floatSamples) {
     std::memcpy(bytes.data(), frames, bytes.size());

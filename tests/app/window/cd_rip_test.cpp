@@ -3,6 +3,7 @@
 // counted as errors, and what is refused while a rip runs.
 #include "audio_files.h"
 #include "cd_disc_fixture.h"
+#include "recording/file_tags.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -85,6 +86,20 @@ TEST_F(CdRip, AllTracksRippedToFlacAndWaveHoldTheTracksByteForByteAndARerunRepla
   EXPECT_EQ(QDir(rips()).entryList(QDir::Files).size(), 6) << "a rerun replaces, it adds nothing";
 }
 
+TEST_F(CdRip, RippedTracksAreTaggedFromTheDiscsCdText) {
+  ASSERT_NO_FATAL_FAILURE(startOnThreeSongs());
+  ASSERT_NO_FATAL_FAILURE(rip(kFlac, true));
+  const FileTags expected[] = {{QStringLiteral("First Song"), {}, QStringLiteral("Test Tones"), 1},
+                               {QString::fromUtf8("Zweites Lied é"), {}, QStringLiteral("Test Tones"), 2},
+                               {{}, {}, QStringLiteral("Test Tones"), 3}};
+  for (int track = 0; track < 3; ++track) {
+    const FileTags tags = readFileTags(ripped(track, QStringLiteral(".flac")));
+    EXPECT_EQ(tags.title, expected[track].title) << "track " << track + 1;
+    EXPECT_EQ(tags.album, expected[track].album) << "track " << track + 1;
+    EXPECT_EQ(tags.track, expected[track].track);
+  }
+}
+
 TEST_F(CdRip, TheSelectedTrackAloneIsRippedAndPlayRemovesTheMarkers) {
   ASSERT_NO_FATAL_FAILURE(startOnThreeSongs());
   window().ListBox1->setCurrentRow(1);
@@ -160,11 +175,20 @@ TEST_F(CdRip, CancelOperationEndsTheRipKeepingTheFinishedTracks) {
   EXPECT_FALSE(items()[2].endsWith("  --->  OK")) << "the run went on after the cancel";
 }
 
-TEST_F(CdRip, ClosingDuringARipLeavesNoWorkFile) {
+TEST_F(CdRip, ClosingDuringARipAsksFirstNoKeepsItGoingAndYesLeavesNoWorkFile) {
   ASSERT_NO_FATAL_FAILURE(startOnThreeSongs());
+  folder.writeProgram(QStringLiteral("flac"), slowEncoderScript());  // the rip lasts while the test looks
   startRipping(kFlac, true);
   ASSERT_TRUE(window().cdMode().ripRunning());
-  window().FormClose();
+  dialogs().answers.enqueue(false);
+  EXPECT_FALSE(window().close());
+  EXPECT_EQ(dialogs().questions,
+            QStringList{"Ripping the CD is not finished yet.\nStop it and close Tavelo? The track being ripped "
+                        "is discarded; the tracks already ripped are kept."});
+  EXPECT_TRUE(window().cdMode().ripRunning()) << "No keeps the rip going";
+  dialogs().answers.enqueue(true);
+  EXPECT_TRUE(window().close());
+  EXPECT_TRUE(window().Closing);
   EXPECT_TRUE(QDir(rips()).entryList({"*.part"}).isEmpty());
 }
 

@@ -69,6 +69,18 @@ QByteArray RadioFixture::tone(double seconds, const std::string& extension) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+double RadioFixture::decodedSeconds(const QString& file) {
+  tavelo::test::TempDir dir;
+  const std::string wav = dir.file("decoded.wav");
+  const std::string in = file.toStdString();
+  const std::string command = file.endsWith(QLatin1String(".ogg"))
+                                  ? "oggdec -Q -o '" + wav + "' '" + in + "'"
+                                  : "ffmpeg -v error -y -i '" + in + "' -c:a pcm_s16le '" + wav + "'";
+  if (!tavelo::test::run(command)) return -1;
+  const tavelo::test::WavData data = tavelo::test::readWav(wav);
+  return data.channels > 0 ? double(data.samples.size()) / data.channels / data.rate : -1;
+}
+
 QString RadioFixture::icyHead(int metaint) {
   return QStringLiteral("ICY 200 OK\r\nicy-name:Test FM\r\nicy-br:128\r\ncontent-type:audio/mpeg\r\nicy-metaint:%1\r\n\r\n")
       .arg(metaint);

@@ -34,6 +34,9 @@ class RadioFixture : public ::testing::Test {
   // seconds of a tone rising from 440 Hz as 128 kbps MP3 or, with extension ".ogg", Vorbis.
   static QByteArray tone(double seconds, const std::string& extension = ".mp3");
   static QByteArray mp3(double seconds) { return tone(seconds); }
+  // Seconds of sound in a recorded file as ffmpeg decodes it (Ogg through oggdec, which trims to
+  // granules); -1 when it cannot be decoded.
+  static double decodedSeconds(const QString& file);
   // An "ICY 200 OK" reply's head with the station's name and bitrate.
   static QString icyHead(int metaint);
   static QString bytesAsText(const QByteArray& bytes) { return QString::fromLatin1(bytes); }

@@ -8,36 +8,35 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 using namespace tavelo;
 
 namespace {
 
-using RadioRecording = RadioFixture;
+class RadioRecording : public RadioFixture {
+ protected:
+  // Starts the window on one station, `name`, whose server sends `seconds` of MP3 at once, and
+  // plays it.
+  void playStation(const QString& name, double seconds, bool forceEncode) {
+    server_ = std::make_unique<ScriptedHttpServer>(QMap<QString, QJsonArray>{
+        {"/mp3", {Send("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n"), Send(bytesAsText(mp3(seconds))), Hold()}}});
+    ASSERT_NO_FATAL_FAILURE(start({{name, "http://" + server_->Url("/mp3"), "none", forceEncode}}));
+    click(1);
+    ASSERT_TRUE(waitFor([this] { return form().radioMode().stream() != 0; })) << status().toStdString();
+  }
 
-// Seconds of sound in a file, as ffmpeg decodes it (Ogg through oggdec, which trims to granules).
-double decodedSeconds(const QString& file) {
-  tavelo::test::TempDir dir;
-  const std::string wav = dir.file("decoded.wav");
-  const std::string in = file.toStdString();
-  const std::string command = file.endsWith(QLatin1String(".ogg"))
-                                  ? "oggdec -Q -o '" + wav + "' '" + in + "'"
-                                  : "ffmpeg -v error -y -i '" + in + "' -c:a pcm_s16le '" + wav + "'";
-  if (!tavelo::test::run(command)) return -1;
-  const tavelo::test::WavData data = tavelo::test::readWav(wav);
-  return data.channels > 0 ? double(data.samples.size()) / data.channels / data.rate : -1;
-}
+ private:
+  std::unique_ptr<ScriptedHttpServer> server_;
+};
 
 TEST_F(RadioRecording, EachFormatLastsTheTimeRecorded) {
-  const QByteArray audio = mp3(30);
-  ScriptedHttpServer server({{"/mp3", {Send("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n"),
-                                       Send(bytesAsText(audio)), Hold()}}});
-  ASSERT_NO_FATAL_FAILURE(start({{"Enc FM", "http://" + server.Url("/mp3"), "none", true}}));
-  click(1);
-  ASSERT_TRUE(waitFor([this] { return form().radioMode().stream() != 0; })) << status().toStdString();
+  ASSERT_NO_FATAL_FAILURE(playStation(QStringLiteral("Enc FM"), 30, true));
   const struct {
     int format;
     const char* extension;
@@ -63,16 +62,10 @@ TEST_F(RadioRecording, EachFormatLastsTheTimeRecorded) {
 }
 
 TEST_F(RadioRecording, ADyingEncoderEndsTheRecordingWithItsReason) {
-  const QByteArray audio = mp3(10);
-  ScriptedHttpServer server({{"/mp3", {Send("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n"),
-                                       Send(bytesAsText(audio)), Hold()}}});
-  ASSERT_NO_FATAL_FAILURE(start({{"Enc", "http://" + server.Url("/mp3"), "none", true}}));
+  ASSERT_NO_FATAL_FAILURE(playStation(QStringLiteral("Enc"), 10, true));
   // A "lame" in the program folder comes before the system's: this one gives up after a moment.
-  folder.write(QStringLiteral("lame"), "#!/bin/sh\nhead -c 20000 >/dev/null\necho 'lame: out of luck' >&2\nexit 1\n");
-  QFile::setPermissions(folder.path() + QStringLiteral("lame"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  folder.writeProgram(QStringLiteral("lame"), "#!/bin/sh\nhead -c 20000 >/dev/null\necho 'lame: out of luck' >&2\nexit 1\n");
   form().Stored.radioFormat = 0;
-  click(1);
-  ASSERT_TRUE(waitFor([this] { return form().radioMode().stream() != 0; }));
   form().BNetRadioRec->click();
   ASSERT_TRUE(form().radioMode().recordRunning());
   ASSERT_TRUE(waitFor([this] {
@@ -88,12 +81,7 @@ TEST_F(RadioRecording, ADyingEncoderEndsTheRecordingWithItsReason) {
 }
 
 TEST_F(RadioRecording, ANameTakenDuringTheRecordingGetsTheNextNumber) {
-  const QByteArray audio = mp3(8);
-  ScriptedHttpServer server({{"/mp3", {Send("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n"),
-                                       Send(bytesAsText(audio)), Hold()}}});
-  ASSERT_NO_FATAL_FAILURE(start({{"../../x", "http://" + server.Url("/mp3"), "none"}}));
-  click(1);
-  ASSERT_TRUE(waitFor([this] { return form().radioMode().stream() != 0; }));
+  ASSERT_NO_FATAL_FAILURE(playStation(QStringLiteral("../../x"), 8, false));
   form().BNetRadioRec->click();  // raw: the stream is MP3
   ASSERT_TRUE(form().radioMode().recordRunning());
   const QDir station(folder.path() + QStringLiteral("Record/.._.._x"));
@@ -133,6 +121,52 @@ TEST_F(RadioRecording, ARawRecordingIsOneRunOfTheSentSoundAcrossATitleChange) {
   const qsizetype from = audio.indexOf(bytes.first(4096));
   ASSERT_GE(from, 0) << "the recording starts with sent sound";
   EXPECT_EQ(audio.mid(from, bytes.size()), bytes) << "one contiguous run, no metadata inside";
+}
+
+}  // namespace
+
+namespace {
+
+// The next recording starts at once while the last one's encoder is still finishing: the window
+// thread never waits for it, and both recordings are filed.
+TEST_F(RadioRecording, ANewRecordingStartsWhileTheLastEncoderIsStillFinishing) {
+  ASSERT_NO_FATAL_FAILURE(playStation(QStringLiteral("Linger"), 20, true));
+  constexpr int kLingerSeconds = 5;
+  folder.writeProgram(QStringLiteral("lame"), slowEncoderScript(kLingerSeconds));
+  form().Stored.radioFormat = 0;
+  form().BNetRadioRec->click();
+  QTest::qWait(500);
+  form().BNetRadioRec->click();  // its encoder lingers
+  QElapsedTimer restart;
+  restart.start();
+  form().BNetRadioRec->click();
+  EXPECT_LT(restart.elapsed(), kLingerSeconds * 1000 / 2) << "the start waited for the last encoder";
+  EXPECT_TRUE(form().radioMode().recordRunning()) << dialogs().messages.join('|').toStdString();
+  QTest::qWait(500);
+  form().BNetRadioRec->click();
+  const QDir station(folder.path() + QStringLiteral("Record/Linger"));
+  ASSERT_TRUE(waitFor([&] { return station.entryList({"*.part"}).isEmpty(); }, 3 * kLingerSeconds * 1000));
+  EXPECT_EQ(station.entryList(QDir::Files), (QStringList{"Track.mp3", "Track001.mp3"}));
+  EXPECT_TRUE(dialogs().messages.isEmpty()) << dialogs().messages.join('|').toStdString();
+}
+
+// Closing while a recording runs asks first: No keeps it recording, Yes files what was recorded.
+TEST_F(RadioRecording, ClosingDuringARecordingAsksFirstAndYesFilesIt) {
+  ASSERT_NO_FATAL_FAILURE(playStation(QStringLiteral("Closing"), 20, true));
+  form().Stored.radioFormat = 3;
+  form().BNetRadioRec->click();
+  ASSERT_TRUE(form().radioMode().recordRunning());
+  QTest::qWait(500);
+  dialogs().answers.enqueue(false);
+  EXPECT_FALSE(form().close());
+  EXPECT_EQ(dialogs().questions, QStringList{"A radio recording is running.\nStop it and close Tavelo? What has "
+                                             "been recorded so far is kept."});
+  EXPECT_TRUE(form().radioMode().recordRunning()) << "No keeps it recording";
+  dialogs().answers.enqueue(true);
+  EXPECT_TRUE(form().close());
+  const QDir station(folder.path() + QStringLiteral("Record/Closing"));
+  EXPECT_EQ(station.entryList(QDir::Files), QStringList{"Track.flac"});
+  EXPECT_GT(QFileInfo(station.filePath(QStringLiteral("Track.flac"))).size(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // switch, and a window that keeps handling its timers while a long file is converted.
 #include "audio_files.h"
 #include "files_fixture.h"
+#include "recording/file_tags.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -71,6 +72,9 @@ TEST_F(Transcoding, AllTracksOfACueSheetHoldTheirRangesAndARerunReplacesThem) {
       EXPECT_TRUE(decoded(rips.filePath("02. Two_ B" + extension)) == secondsOf(all, 1, 3));
       EXPECT_TRUE(decoded(rips.filePath("03. Three" + extension)) == secondsOf(all, 3, -1));
       EXPECT_FALSE(QFile::exists(rips.filePath("album" + extension))) << "item 0 is skipped";
+      const FileTags second = readFileTags(rips.filePath("02. Two_ B" + extension));
+      EXPECT_EQ(second.title, "Two: B") << "tagged with the sheet's title";
+      EXPECT_EQ(second.track, 2);
       EXPECT_TRUE(rips.entryList({"*.part"}).isEmpty());
     }
   }
@@ -98,21 +102,10 @@ TEST_F(Transcoding, TheSheetItselfConvertsTheWholeFileAndTheLabelShowsProgress) 
   EXPECT_TRUE(QFile::exists(program_.path() + "Rips/album.flac"));
 }
 
-// A "lame" in the program folder that takes its input at a crawl and writes a little of it to its
-// output: a run lasts long on any machine, which these tests need, while what they check is the
-// window around the run, not the encoder.
-constexpr char kSlowEncoder[] = R"(#!/usr/bin/env python3
-import sys, time
-with open(sys.argv[-1], 'wb') as out:
-    while chunk := sys.stdin.buffer.read(65536):
-        out.write(chunk[:16])
-        time.sleep(0.05)
-)";
-
-// Ten minutes of tone converted to MP3 into "Rips" by the slow encoder.
+// Ten minutes of tone converted to MP3 into "Rips" by a slow stand-in for lame: the tests look at
+// the window around a long run, not at the encoder.
 void Transcoding::startLongMp3Conversion() {
-  program_.write("lame", kSlowEncoder);
-  QFile(program_.path() + "lame").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  program_.writeProgram("lame", slowEncoderScript());
   tone("long.wav", 600);
   form->CheckBoxFullDir->setChecked(false);
   open(music("long.wav"));
@@ -145,10 +138,20 @@ TEST_F(Transcoding, TheWindowKeepsItsTimersAndRefusesAModeSwitchDuringALongRun) 
   EXPECT_FALSE(QFile::exists(program_.path() + "Rips/long.mp3.part"));
 }
 
-TEST_F(Transcoding, ClosingDuringARunLeavesNoWorkFile) {
+TEST_F(Transcoding, ClosingDuringARunAsksFirstNoKeepsItGoingAndYesLeavesNoWorkFile) {
   startLongMp3Conversion();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(program_.path() + "Rips/long.mp3.part"); }, 10000));
-  form->close();
+  form.dialogs.answers.enqueue(false);
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(form.dialogs.questions,
+            QStringList{"Converting is not finished yet.\nStop it and close Tavelo? The file being made is "
+                        "discarded; the files already made are kept."});
+  EXPECT_FALSE(form->Closing);
+  EXPECT_TRUE(form->filesMode().conversionRunning());
+  EXPECT_TRUE(QFile::exists(program_.path() + "Rips/long.mp3.part")) << "No keeps the run going";
+  form.dialogs.answers.enqueue(true);
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(form->Closing);
   EXPECT_FALSE(QFile::exists(program_.path() + "Rips/long.mp3.part"));
   EXPECT_FALSE(QFile::exists(program_.path() + "Rips/long.mp3"));
 }

@@ -135,8 +135,9 @@ pid_t spawnFixture(int stdinFd, int stdoutFd) {
   return pid;
 }
 
-// "ICECAST port=41071 mp3=/radio.mp3 ..." -> the port and each mount's path.
-bool parseReadyLine(const std::string& line, int& port, std::string (&paths)[5]) {
+// "ICECAST port=41071 mp3=/radio.mp3 ... mp3_source=/tmp/..." -> the port, each mount's path and
+// the MP3 source's file.
+bool parseReadyLine(const std::string& line, int& port, std::string (&paths)[5], std::string& mp3Source) {
   std::istringstream words(line);
   std::string word;
   if (!(words >> word) || word != "ICECAST") {
@@ -148,6 +149,9 @@ bool parseReadyLine(const std::string& line, int& port, std::string (&paths)[5])
     const std::string value = equals == std::string::npos ? std::string() : word.substr(equals + 1);
     if (key == "port") {
       port = std::atoi(value.c_str());
+    }
+    if (key == "mp3_source") {
+      mp3Source = value;
     }
     for (int i = 0; i < 5; ++i) {
       if (key == kMountKeys[i]) {
@@ -224,7 +228,7 @@ IcecastFixture::IcecastFixture() {
   readUntil(fromChild[0], line, Clock::now() + std::chrono::milliseconds(kStartupMs),
             [](const std::string& got) { return got.find('\n') != std::string::npos; });
   close(fromChild[0]);
-  if (!parseReadyLine(line.substr(0, line.find('\n')), port_, paths_)) {
+  if (!parseReadyLine(line.substr(0, line.find('\n')), port_, paths_, mp3Source_)) {
     stop();
     throw std::runtime_error("the icecast fixture did not start (its reasons are on standard error)");
   }

@@ -56,6 +56,8 @@ public:
   const std::string& path(Mount mount) const { return paths_[static_cast<int>(mount)]; }
   // "http://127.0.0.1:<port>/radio.mp3" and so on
   std::string url(Mount mount) const;
+  // The file the MP3 mount's source sends in a loop, byte for byte.
+  const std::string& mp3SourceFile() const { return mp3Source_; }
   // Sets the MP3 mount's title through the admin interface; true when icecast took it.
   bool setTitle(const std::string& title) const;
 
@@ -66,6 +68,7 @@ private:
   int toFixture_ = -1;  // closing it stops the fixture
   int port_ = 0;
   std::string paths_[5];
+  std::string mp3Source_;
 };
 
 }  // namespace tavelo::test

@@ -12,7 +12,8 @@ Mounts (every source loops until the fixture stops):
 
 Works in a temporary folder on free ports; as root, icecast2 drops to the user "nobody".
 Prints, once every mount is live, one line:
-  ICECAST port=<port> mp3=/radio.mp3 ogg=/radio.ogg aac=/radio.aac tone=/tone.mp3 silent=/silent.mp3
+  ICECAST port=<port> mp3=/radio.mp3 ogg=/radio.ogg aac=/radio.aac tone=/tone.mp3 silent=/silent.mp3 mp3_source=<file>
+(mp3_source: the file the mp3 mount's source loops, byte for byte)
 and stops its own processes when its standard input closes or it is told to terminate.
 The admin user is ADMIN_USER with ADMIN_PASSWORD.
 """
@@ -257,6 +258,7 @@ class Fixture:
 
     def start(self):
         media = make_media(self.folder)
+        self.mp3_source = media["mp3"]
         self.start_icecast()
         self.wait_until(self.listening, "icecast2 does not listen")
         for kind, name in (("mp3", MP3_STATION_NAME), ("tone", "Tavelo Test Tone"),
@@ -349,8 +351,8 @@ def main():
     signal.signal(signal.SIGINT, lambda *_: stop_requested.set())
     try:
         fixture.start()
-        print("ICECAST port=%d %s" % (fixture.port, " ".join("%s=%s" % item for item in MOUNTS.items())),
-              flush=True)
+        print("ICECAST port=%d %s mp3_source=%s" % (fixture.port, " ".join("%s=%s" % item for item in MOUNTS.items()),
+                                                  fixture.mp3_source), flush=True)
         threading.Thread(target=lambda: (sys.stdin.read(), stop_requested.set()), daemon=True).start()
         while not stop_requested.wait(1):
             pass
