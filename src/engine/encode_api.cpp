@@ -5,7 +5,6 @@
 #include "engine/channel.h"
 #include "engine/encode/command_line.h"
 #include "engine/encode/encoder_table.h"
-#include "engine/encode_flags.h"
 
 namespace tavelo::engine {
 namespace {

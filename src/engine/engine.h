@@ -337,6 +337,8 @@ enum : DWORD {
   BASS_ENCODE_FP_16BIT = 4,       // 16-bit samples
   BASS_ENCODE_PCM = 0x40,         // the engine writes a WAVE file named by the command itself
   BASS_ENCODE_AUTOFREE = 0x40000, // stopped when the channel is freed
+  // Our own: a channel of more than two channels is fed as its stereo downmix (lame takes two).
+  BASS_ENCODE_DOWNMIX_STEREO = 0x1000000,
 };
 
 extern "C" {

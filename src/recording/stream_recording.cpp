@@ -1,6 +1,5 @@
 #include "recording/stream_recording.h"
 
-#include "engine/encode_flags.h"
 #include "recording/encoders.h"
 #include "recording/work_file.h"
 
