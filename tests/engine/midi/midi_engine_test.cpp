@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -185,6 +186,21 @@ TEST_F(MidiTest, FontInitOpensSoundFontsAndRefusesOtherFiles) {
   EXPECT_TRUE(BASS_MIDI_FontFree(gm));
   EXPECT_FALSE(BASS_MIDI_FontFree(gm)) << "a handle is freed once";
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+}
+
+// ".sf3" keeps its samples as Ogg Vorbis; the font is made here from the system's small GM font.
+TEST_F(MidiTest, CompressedSoundFontsLoadAndSound) {
+  const std::string sf3 = (dir_ / "compressed.sf3").string();
+  const std::string convert = "sf3convert -z -s /usr/share/sounds/sf2/TimGM6mb.sf2 '" + sf3 + "' >/dev/null 2>&1";
+  if (std::system(convert.c_str()) != 0) GTEST_SKIP() << "sf3convert could not make a .sf3 font";
+  const HSOUNDFONT compressed = font(sf3.c_str());
+  ASSERT_NE(compressed, 0u) << BASS_ErrorGetCode();
+  const BASS_MIDI_FONT only = at(compressed, 0);
+  ASSERT_TRUE(BASS_MIDI_StreamSetFonts(0, &only, 1)) << BASS_ErrorGetCode();
+  const std::string path = write("a.mid", makeSmf(arpeggio()));
+  const HSTREAM stream = BASS_MIDI_StreamCreateFile(0, path.c_str(), 0, 0, BASS_STREAM_DECODE | BASS_MIDI_NOFX, 0);
+  ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+  EXPECT_GT(rms(render(stream), 0.1, 0.4), 0.01);
 }
 
 TEST_F(MidiTest, DefaultFontsReachStreamsCreatedLater) {
