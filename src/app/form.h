@@ -201,7 +201,9 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   void ButtonCdHdClick(QObject* sender);
   // Shows a text for a while at the bottom right of the screen.
   void Notice(const QString& text) override;
-  // Every 100 ms: a new window caption becomes a notice; an old notice goes away.
+  // Every 100 ms: a new window caption becomes a notice; an old notice goes away. With nothing
+  // left to watch (no notice shown, no IR port open) the timer sleeps until the caption changes,
+  // so an idle player does not wake ten times a second.
   void Timer2Timer();
   // The window's size rule: fixed width, Net Radio's height limit, the list filling the rest.
   void FormCanResize(int newWidth, int newHeight);
@@ -224,6 +226,9 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   void ApplyModeList(const ModeLayout& layout);
   void ApplyModeTexts(const ModeLayout& layout);
   QLabel* CreateNoticeWindow();
+  bool Timer2HasWork() const;
+  void WakeTimer2();
+  bool Timer2Sleeping = false;
   bool PreviewKey(QObject* receiver, QKeyEvent* key);
   void RunKeyCommand(KeyCommand command);
   // ---- end of modes, notices and single keys ----

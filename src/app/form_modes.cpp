@@ -45,6 +45,7 @@ void moveTop(QWidget* widget, int top) { widget->move(widget->x(), top); }
 
 void TFormMyTavelo::ConnectModes() {
   connect(Timer2, &QTimer::timeout, this, &TFormMyTavelo::Timer2Timer);
+  connect(this, &QWidget::windowTitleChanged, this, &TFormMyTavelo::WakeTimer2);
   setMinimumWidth(kWindowWidth);
   setMaximumWidth(kWindowWidth);
   p_SelButtons->move(kPanelLeft, kStationPanelTop);
@@ -183,6 +184,19 @@ void TFormMyTavelo::Timer2Timer() {
   Timer2->setTag(ticks);
   if (ticks > kNoticeTicks && NoticeWindow && NoticeWindow->isVisible()) NoticeWindow->hide();
   RemoteTimerDuties();
+  // Only a running timer goes to sleep: one stopped on purpose stays stopped.
+  if (Timer2->isActive() && !Timer2HasWork()) {
+    Timer2->stop();
+    Timer2Sleeping = true;
+  }
+}
+
+bool TFormMyTavelo::Timer2HasWork() const { return (NoticeWindow && NoticeWindow->isVisible()) || RemotePortOpen(); }
+
+void TFormMyTavelo::WakeTimer2() {
+  if (!Timer2Sleeping || Closing) return;
+  Timer2Sleeping = false;
+  Timer2->start();
 }
 
 void TFormMyTavelo::Notice(const QString& text) {
@@ -197,6 +211,7 @@ void TFormMyTavelo::Notice(const QString& text) {
   NoticeWindow->setText(text);
   NoticeWindow->setGeometry(place.translated(whole.topLeft()));
   NoticeWindow->show();
+  WakeTimer2();
   if (RemotePortOpen()) ShowOnDisplay(text);
 }
 

@@ -106,6 +106,7 @@ void TFormMyTavelo::ApplyRemoteSettings() {
   sleepPanel_->powerOffBox()->setEnabled(true);
   BacklightTimer->start();
   SetRemoteKeys(RemoteLink1->isOpen());
+  WakeTimer2();  // the display's paging and the end of a burst run on its ticks
 }
 
 void TFormMyTavelo::SerialPortNGRLSDEvent(RlsdChange change) {

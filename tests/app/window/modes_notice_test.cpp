@@ -56,6 +56,31 @@ TEST_F(CaptionNotice, StaysTwoHundredTicksAndANewerOneStartsAgain) {
   EXPECT_FALSE(notice()->isVisible());
 }
 
+// An idle player must not wake ten times a second: with no notice shown the running timer sleeps
+// until the caption changes.
+TEST_F(CaptionNotice, TheRunningTimerSleepsWhileThereIsNothingToWatch) {
+  form().Timer2->start();
+  form().Timer2Timer();
+  ticks(199);
+  EXPECT_TRUE(notice()->isVisible());
+  EXPECT_TRUE(form().Timer2->isActive()) << "a notice shown keeps it awake";
+  ticks(1);
+  EXPECT_FALSE(notice()->isVisible());
+  EXPECT_FALSE(form().Timer2->isActive());
+  form().setWindowTitle(QStringLiteral("Play d.mp3"));
+  EXPECT_TRUE(form().Timer2->isActive()) << "a new caption wakes it";
+  form().Timer2Timer();
+  EXPECT_TRUE(noticeShows("Play d.mp3"));
+  EXPECT_TRUE(form().Timer2->isActive());
+}
+
+TEST_F(CaptionNotice, ATimerStoppedOnPurposeStaysStopped) {
+  form().Timer2Timer();
+  ticks(200);
+  form().setWindowTitle(QStringLiteral("Play e.mp3"));
+  EXPECT_FALSE(form().Timer2->isActive());
+}
+
 TEST_F(CaptionNotice, RadioRecordingMarksTheNotice) {
   form().Timer2Timer();
   form().radioMode().setRecordRunning(true);
