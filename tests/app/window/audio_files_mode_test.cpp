@@ -134,8 +134,13 @@ INSTANTIATE_TEST_SUITE_P(AudioFilesMode, ModeTransport, ::testing::ValuesIn(kTra
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioFilesModeTest, SeekLandsWhereTheBarWasClicked) {
+  // The file plays on after the seek: a loaded machine may read the position a while later.
+  QElapsedTimer sinceSeek;
+  sinceSeek.start();
   mode_->seek(300);  // three quarters of a 400-pixel bar
-  EXPECT_NEAR(positionSeconds(), 0.75 * kSeconds, 0.1);
+  const double landed = positionSeconds();
+  EXPECT_GE(landed, 0.75 * kSeconds - 0.1);
+  EXPECT_LE(landed, 0.75 * kSeconds + 0.1 + sinceSeek.elapsed() / 1000.0);
   EXPECT_EQ(controls_.PB1->value(), 75);
   mode_->seek(1000);  // past the bar's end: its end
   EXPECT_NEAR(positionSeconds(), kSeconds, 0.1);

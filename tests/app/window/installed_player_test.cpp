@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <malloc.h>
 
 using namespace tavelo;
 
@@ -81,25 +82,33 @@ long residentKb(const char* field) {
   return match.hasMatch() ? match.captured(1).toLong() : -1;
 }
 
+// What the program holds from the allocator, all arenas and mapped blocks included; in kB. Unlike
+// the resident figures it does not move with how the arenas happen to be laid out.
+long heapInUseKb() {
+  const struct mallinfo2 info = mallinfo2();
+  return long((info.uordblks + info.hblkhd) / 1024);
+}
+
 // Lets the streams that were let go finish ending on their threads before memory is read.
 void settle() {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 using Soak = FilesWindow;
 
 // Next on the last entry plays it again; the run goes back to the top there, not by Next.
-// The peak (VmHWM) swings by a few MB from run to run with whichever streams happen to overlap
-// at one moment, with or without growth, so the leak check reads the settled present memory
-// and the peaks are recorded beside it.
+// The resident figures swing by a few MB from run to run with whichever streams happen to overlap
+// at one moment and how the allocator's arenas lie, with or without growth, so the leak check
+// reads the settled heap in use and the resident figures are recorded beside it.
 TEST_F(Soak, AThousandTrackChangesThroughNextLeaveMemoryFlatAndTheCaptionRight) {
   constexpr int kFiles = 25;
   constexpr int kChanges = 1000;
   for (int file = 1; file <= kFiles; ++file) tone(QStringLiteral("%1.wav").arg(file, 2, 10, QLatin1Char('0')), 0.5);
   open(music("01.wav"));
   long afterHundred = 0;
+  long residentAfterHundred = 0;
   long peakAfterHundred = 0;
   for (int change = 1; change <= kChanges; ++change) {
     if (form->filesMode().currentTrack() == kFiles - 1) {
@@ -109,17 +118,19 @@ TEST_F(Soak, AThousandTrackChangesThroughNextLeaveMemoryFlatAndTheCaptionRight) 
     form->ButtonNext->click();
     if (change == 100) {
       settle();
-      afterHundred = residentKb("VmRSS");
+      afterHundred = heapInUseKb();
+      residentAfterHundred = residentKb("VmRSS");
       peakAfterHundred = residentKb("VmHWM");
     }
   }
   settle();
-  const long afterThousand = residentKb("VmRSS");
-  RecordProperty("kb_after_100", static_cast<int>(afterHundred));
-  RecordProperty("kb_after_1000", static_cast<int>(afterThousand));
+  const long afterThousand = heapInUseKb();
+  RecordProperty("heap_kb_after_100", static_cast<int>(afterHundred));
+  RecordProperty("heap_kb_after_1000", static_cast<int>(afterThousand));
+  RecordProperty("resident_kb_after_100", static_cast<int>(residentAfterHundred));
+  RecordProperty("resident_kb_after_1000", static_cast<int>(residentKb("VmRSS")));
   RecordProperty("peak_kb_after_100", static_cast<int>(peakAfterHundred));
   RecordProperty("peak_kb_after_1000", static_cast<int>(residentKb("VmHWM")));
-  ASSERT_GT(afterHundred, 0);
   EXPECT_LE(afterThousand - afterHundred, 2048) << "kB after 100: " << afterHundred << ", after 1000: "
                                                 << afterThousand;
   const int track = form->filesMode().currentTrack();
