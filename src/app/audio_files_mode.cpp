@@ -66,22 +66,32 @@ class FilesMouseFilter : public QObject {
 
 // Reads a Play Full Dir folder on a worker thread, so a large or slow folder never freezes the
 // window. Only the newest request is answered; an older one still running is dropped.
+// The list's texts are made there too: for a folder of many thousand files that is half the work.
+struct ScannedFolder {
+  QStringList paths;
+  QStringList items;
+};
+
 class FolderScan : public QObject {
  public:
-  using Done = std::function<void(const QStringList& paths)>;
+  using Done = std::function<void(const ScannedFolder& found)>;
   explicit FolderScan(QObject* parent) : QObject(parent) {}
 
   void start(const QString& chosenFile, const PlayableExtensions& extensions, Done done) {
     const int request = ++latest_;
-    auto* watcher = new QFutureWatcher<QStringList>(this);
+    auto* watcher = new QFutureWatcher<ScannedFolder>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, done = std::move(done)] {
       watcher->deleteLater();
       --running_;
       if (request == latest_) done(watcher->result());
     });
     ++running_;
-    watcher->setFuture(QtConcurrent::run(
-        [chosenFile, extensions] { return playlistPathsForOpenedFile(chosenFile, true, extensions); }));
+    watcher->setFuture(QtConcurrent::run([chosenFile, extensions] {
+      ScannedFolder found;
+      found.paths = playlistPathsForOpenedFile(chosenFile, true, extensions);
+      found.items = playlistItemTexts(found.paths);
+      return found;
+    }));
   }
   void cancel() { ++latest_; }
   bool running() const { return running_ > 0; }
@@ -426,16 +436,19 @@ void AudioFilesMode::openChosenFile(const QString& path) {
     playOpenedFile(path);
     return;
   }
-  folderScan_->start(path, extensions, [this, path](const QStringList& paths) {
+  folderScan_->start(path, extensions, [this, path](const ScannedFolder& found) {
     if (!active_) return;  // the user left the mode while the folder was read
-    fillPlaylist(paths.isEmpty() ? QStringList{path} : paths);
+    if (found.paths.isEmpty()) fillPlaylist({path});
+    else fillPlaylist(found.paths, found.items);
     playOpenedFile(path);
   });
 }
 
-void AudioFilesMode::fillPlaylist(const QStringList& paths) {
+void AudioFilesMode::fillPlaylist(const QStringList& paths) { fillPlaylist(paths, playlistItemTexts(paths)); }
+
+void AudioFilesMode::fillPlaylist(const QStringList& paths, const QStringList& items) {
   pathList_ = paths;
-  controls_.ListBox1->addItems(playlistItemTexts(paths));
+  controls_.ListBox1->addItems(items);
   window_.FitWindowToList();
 }
 

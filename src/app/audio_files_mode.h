@@ -126,6 +126,7 @@ class AudioFilesMode : public QObject, public PlaybackMode {
   bool loadCueSheet(const QString& cuePath);
   void loadCueFileList(const QString& cuePath);
   void fillPlaylist(const QStringList& paths);
+  void fillPlaylist(const QStringList& paths, const QStringList& items);
   void playOpenedFile(const QString& chosenFile);
   void applyEndOfStream(const EndOfStreamAction& action);
   void finishList(int selectedIndex);
