@@ -14,7 +14,7 @@
 namespace tavelo::engine {
 
 FileInput::FileInput(const char* path) {
-  fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  fd_ = path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
   struct stat st{};
   if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     error_ = BASS_ERROR_FILEOPEN;
