@@ -204,8 +204,9 @@ std::uint32_t SmfTimeline::tickAt(double seconds) const {
     const bool last = i + 1 == tempi_.size();
     const double span = last ? 0 : (tempi_[i + 1].tick - tempi_[i].tick) * perTick;
     if (last || elapsed + span > seconds) {
-      const double ticks = std::floor((seconds - elapsed) / perTick);
-      return std::min<std::uint32_t>(endTick_, tempi_[i].tick + static_cast<std::uint32_t>(std::max(0.0, ticks)));
+      // A seek far past a slow tempo can name more ticks than 32 bits hold: clamp before converting.
+      const double ticks = tempi_[i].tick + std::max(0.0, std::floor((seconds - elapsed) / perTick));
+      return static_cast<std::uint32_t>(std::min(ticks, static_cast<double>(endTick_)));
     }
     elapsed += span;
   }
