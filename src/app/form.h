@@ -373,6 +373,23 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   void StartMpris();
   // ---- end of MPRIS ----
 
+  // ---- Settings panel: opening, Ok and Close (form_settings.cpp) ----
+ public:
+  // Image1's right click: the panel grows the window, is filled from the window's state and shows.
+  void Image1ContextPopup();
+  void BordOkClick();
+  void BordCloseClick();
+
+ private:
+  void ConnectSettingsPanel();
+  // ---- end of settings panel ----
+
+  // ---- Restarting on a new mixer device (form_restart.cpp) ----
+ public:
+  // Ok's last step: a mixer device other than the one in use restarts the player.
+  void ApplyMixerChoice();
+  // ---- end of restart ----
+
   // ---- IR remote, power state and sleep timer (form_remote.cpp) ----
  public:
   // Label32's colour, the stored power state and, with the port open, "#1" or "#0" to the box.

@@ -71,6 +71,7 @@ void TFormMyTavelo::CreateSidePanels() {
   ConnectRecordSettings();
   connect(settingsPanel_, &SettingsPanel::highPriorityToggled, this, &TFormMyTavelo::ApplyProcessPriority);
   connect(settingsPanel_, &SettingsPanel::minToTrayToggled, this, &TFormMyTavelo::cbox_strayClick);
+  ConnectSettingsPanel();
 }
 
 // "EQ" switches the equaliser with a left click and shows its panel with a right click.

@@ -33,6 +33,8 @@ add_library(tavelo_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/form_tray.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_mpris.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_remote.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/form_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/form_restart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form.h
   ${CMAKE_CURRENT_LIST_DIR}/tick_timer.h)
 target_include_directories(tavelo_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
