@@ -388,6 +388,17 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
  public:
   // Ok's last step: a mixer device other than the one in use restarts the player.
   void ApplyMixerChoice();
+  // Starts program detached, in folder, with no arguments; the reason when it cannot.
+  using CopyStarter = std::function<std::optional<QString>(const QString& program, const QString& folder)>;
+  static std::optional<QString> StartDetachedCopy(const QString& program, const QString& folder);
+  // How the restart starts the new copy; the program entry gives up the single-instance socket
+  // in it first, tests record it.
+  CopyStarter StartNewCopy = StartDetachedCopy;
+
+ private:
+  // The id of the device cb_audioMixer selects when that is another sink still listed.
+  std::optional<int> ChosenOtherMixer() const;
+  void Restart();
   // ---- end of restart ----
 
   // ---- IR remote, power state and sleep timer (form_remote.cpp) ----

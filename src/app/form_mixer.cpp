@@ -29,7 +29,9 @@ void TFormMyTavelo::FillMixerList() {
   QComboBox* list = settingsPanel_->mixerList();
   const QString shown = list->currentText();
   list->clear();
-  for (int id = 0; id < AudioMixer1->DeviceCount(); ++id) list->addItem(AudioMixer1->ProductNameOf(id));
+  // Each item keeps its sink's name: the ids shift as sinks come and go while the panel is open.
+  for (int id = 0; id < AudioMixer1->DeviceCount(); ++id)
+    list->addItem(AudioMixer1->ProductNameOf(id), AudioMixer1->DeviceNameOf(id));
   list->setCurrentIndex(list->findText(shown, Qt::MatchExactly));
 }
 

@@ -5,6 +5,7 @@
 
 #include "radio/radio_list.h"
 #include "remote/sleep_minutes.h"
+#include "util/delay.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,17 +38,6 @@ const QColor kPowerOnColour(255, 0, 0);
 const QColor kGreyColour(0x80, 0x80, 0x80);
 const QColor kArmedColour(255, 255, 255);
 const QString kOn = QStringLiteral("on");
-
-// Waits while the window's events still run; the box drops a command sent while it is still
-// taking the one before.
-void DelayMs(int ms) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (elapsed.elapsed() < ms) {
-    QCoreApplication::processEvents();
-    QThread::msleep(10);
-  }
-}
 
 void setTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();

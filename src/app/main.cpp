@@ -44,6 +44,11 @@ int main(int argc, char* argv[]) {
   TFormMyTavelo form(dialogs, programDir);
   form.Data = chooseDataFolder(observeDataFolderFacts(programDir));
   QObject::connect(&instance, &SingleInstance::handedOver, &form, &TFormMyTavelo::HandOverReceived);
+  // A restarting copy steps aside first: the new one would otherwise find it and end at once.
+  form.StartNewCopy = [&instance](const QString& program, const QString& folder) {
+    instance.release();
+    return TFormMyTavelo::StartDetachedCopy(program, folder);
+  };
   TerminationSignals termination;
   QObject::connect(&termination, &TerminationSignals::terminationRequested, &form, &TFormMyTavelo::SessionEnding);
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, &TFormMyTavelo::SessionEnding);

@@ -453,12 +453,17 @@ int TAudioMixer::DeviceCount() const {
   return client_->ready ? int(client_->sinks.size()) : 0;
 }
 
-QString TAudioMixer::ProductNameOf(int id) const {
+QString TAudioMixer::ProductNameOf(int id) const { return DeviceText(id, false); }
+
+QString TAudioMixer::DeviceNameOf(int id) const { return DeviceText(id, true); }
+
+QString TAudioMixer::DeviceText(int id, bool serverName) const {
   if (client_->loop == nullptr) return {};
   LoopLock lock(client_->loop);
   const std::vector<const Sink*> devices = client_->devices();
   if (!client_->ready || id < 0 || id >= int(devices.size())) return {};
-  return QString::fromStdString(devices[std::size_t(id)]->description);
+  const Sink* sink = devices[std::size_t(id)];
+  return QString::fromStdString(serverName ? sink->name : sink->description);
 }
 
 int TAudioMixer::NumberOfLine() const { return MixerId() < 0 ? 0 : 1; }

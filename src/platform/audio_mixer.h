@@ -44,6 +44,7 @@ class TAudioMixer : public QObject {
   void ChooseDevice(const QString& name);
   int DeviceCount() const;
   QString ProductNameOf(int id) const;
+  QString DeviceNameOf(int id) const;  // the server's own name of device id; empty beyond the list
   QString ProductName() const { return ProductNameOf(MixerId()); }
   int NumberOfLine() const;  // destinations: 1 while a device is chosen
 
@@ -60,6 +61,7 @@ class TAudioMixer : public QObject {
  private:
   struct Client;
   void DeliverChange();
+  QString DeviceText(int id, bool serverName) const;  // its name or, else, its description
   std::unique_ptr<Client> client_;
 };
 

@@ -40,6 +40,13 @@ bool SingleInstance::listen() {
   return true;
 }
 
+void SingleInstance::release() {
+  if (server_ == nullptr) return;
+  server_->close();  // also removes the socket file
+  delete server_;
+  server_ = nullptr;
+}
+
 bool SingleInstance::anotherCopyAnswers() const {
   QLocalSocket probe;
   probe.connectToServer(socketPath_);

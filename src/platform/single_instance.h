@@ -22,6 +22,9 @@ class SingleInstance : public QObject {
   // Delivers a path to the running copy; an empty path sends nothing. False when nobody listens.
   bool handOver(const QString& path, int timeoutMs = 3000) const;
 
+  // Stops listening and removes the socket, so a copy started next finds nobody and takes over.
+  void release();
+
   QString socketPath() const { return socketPath_; }
 
  signals:

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -70,6 +71,22 @@ TEST_F(HandOverSocket, ASilentClientHoldsUpNobody) {
   runEventsFor(100);
   send("/music/next.mp3");
   EXPECT_EQ(received, QStringList{"/music/next.mp3"});
+}
+
+// A restarting copy steps aside before it starts its successor: the successor becomes the one copy
+// and later hand-overs reach it, not the copy that is ending.
+TEST_F(HandOverSocket, AReleasedCopyLeavesTheSocketToTheNextOne) {
+  instance_->release();
+  EXPECT_FALSE(QFile::exists(instance_->socketPath()));
+  SingleInstance successor(QStringLiteral("tavelo-hand-over-test"));
+  ASSERT_TRUE(successor.listen()) << "nobody answers any more";
+  QStringList reachedSuccessor;
+  QObject::connect(&successor, &SingleInstance::handedOver, [&](const QString& path) { reachedSuccessor << path; });
+  send("/music/after.mp3");
+  EXPECT_EQ(reachedSuccessor, QStringList{"/music/after.mp3"});
+  EXPECT_TRUE(received.isEmpty());
+  SingleInstance third(QStringLiteral("tavelo-hand-over-test"));
+  EXPECT_FALSE(third.listen()) << "the successor holds the socket";
 }
 
 }  // namespace
