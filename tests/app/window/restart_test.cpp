@@ -2,11 +2,19 @@
 // told apart by the sink's name, restarts the player; closing has saved it before the new copy
 // starts; a copy that cannot start is reported. The new copy's start is recorded here; the end to
 // end test starts the real one.
+#include "app/record_settings_panel.h"
 #include "app/settings_panel.h"
 #include "program_folder.h"
 #include "pulse_control.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTest>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -172,6 +180,135 @@ TEST_F(RestartOnPulse, ACopyThatCannotStartIsReportedBeforeTheOldOneEnds) {
   EXPECT_TRUE(message.startsWith("Tavelo could not be started again: ")) << message.toStdString();
   EXPECT_GT(message.size(), QStringLiteral("Tavelo could not be started again: ").size()) << "with the reason";
   EXPECT_EQ(mixerLine(), "1") << "the settings are saved all the same";
+}
+
+// Every setting of lines 1-15 set through the window, saved by the restart onto the second sink,
+// read back from the controls of a new player on the same folder and written again unchanged.
+// Lines 3, 4, 8, 14 (but the e-mail) and 15 have no control in this window yet: the file gives
+// line 15 (the remote on), and those lines must come back byte for byte as well.
+TEST_F(RestartOnPulse, EverySettingSurvivesTheRestartAndTheNextClosing) {
+  using Form = TFormMyTavelo;
+  const auto find = [](Form& form, const char* name) { return form.findChild<QWidget*>(QString::fromLatin1(name)); };
+  const auto click = [find](Form& form, const char* name) { static_cast<QAbstractButton*>(find(form, name))->click(); };
+  const auto openRecordSet = [find](Form& form, const char* button) {
+    QTest::mouseClick(find(form, button), Qt::RightButton);
+  };
+  const auto recordSet = [find, openRecordSet](Form& form, const char* button) {
+    openRecordSet(form, button);
+    int format = -1;
+    for (int f = 0; f < kRecordFormatCount; ++f)
+      if (form.findChild<QRadioButton*>(QStringLiteral("RGRecFileFormat%1").arg(f))->isChecked()) format = f;
+    const QString values = QStringLiteral("%1|%2|%3")
+                               .arg(form.findChild<QLineEdit*>("ERecDir")->text())
+                               .arg(format)
+                               .arg(form.findChild<QComboBox*>("cb_bitrate")->currentIndex());
+    find(form, "p_recSet")->hide();
+    return values;
+  };
+  const auto setRecordSet = [this, click, openRecordSet](const char* button, const QString& folder, int format,
+                                                         int bitrate) {
+    Form& form = **form_;
+    openRecordSet(form, button);
+    QDir().mkpath(folder);
+    form_->dialogs.chosenFolders.enqueue(folder);
+    click(form, "BRecDir");
+    form.findChild<QRadioButton*>(QStringLiteral("RGRecFileFormat%1").arg(format))->click();
+    form.findChild<QComboBox*>("cb_bitrate")->setCurrentIndex(bitrate);
+    click(form, "RecSetOk");
+  };
+  const auto checked = [find](const char* name) {
+    return [find, name](Form& form) { return QString::number(static_cast<QAbstractButton*>(find(form, name))->isChecked()); };
+  };
+  const auto setChecked = [find](const char* name, bool on) {
+    return [find, name, on](Form& form) { static_cast<QAbstractButton*>(find(form, name))->setChecked(on); };
+  };
+  const QString radioFolder = folder_.path() + "radio rec";
+  const QString ripFolder = folder_.path() + "rips";
+  struct Row {
+    const char* setting;  // and its line
+    std::function<void(Form&)> set;
+    std::function<QString(Form&)> read;
+    QString expected;
+  };
+  const Row rows[] = {
+      {"1, 7: radio record folder, format, bitrate (BNetRadioRec's panel)",
+       [&](Form&) { setRecordSet("BNetRadioRec", radioFolder, 2, 1); },
+       [&](Form& form) { return recordSet(form, "BNetRadioRec"); }, radioFolder + "|2|1"},
+      {"2: volume (TrackBar1)", [](Form& form) { form.TrackBar1->setValue(41); },
+       [](Form& form) { return QString::number(form.TrackBar1->value()); }, "41"},
+      {"5: CheckBoxFullDir", setChecked("CheckBoxFullDir", false), checked("CheckBoxFullDir"), "0"},
+      {"6: ChBoxRep", setChecked("ChBoxRep", true), checked("ChBoxRep"), "1"},
+      {"10: mode order (CBfirst, CBsecond, CBthird; Ok's order through the panel)",
+       [](Form& form) {
+         form.settingsPanel()->showModeOrder({1, 2, 0});
+         form.settingsPanel()->setOrderInForce({1, 2, 0});
+       },
+       [](Form& form) {
+         const ModeOrder shown = form.settingsPanel()->modeOrder();
+         const ModeOrder inForce = form.settingsPanel()->orderInForce();
+         return QStringLiteral("%1%2%3 %4%5%6").arg(shown[0]).arg(shown[1]).arg(shown[2]).arg(inForce[0]).arg(inForce[1]).arg(inForce[2]);
+       },
+       "120 120"},
+      {"11: cbox_enEQ", setChecked("cbox_enEQ", true), checked("cbox_enEQ"), "1"},
+      {"11: cbox_en32", setChecked("cbox_en32", true), checked("cbox_en32"), "1"},
+      {"11: cbox_ontop", setChecked("cbox_ontop", true), checked("cbox_ontop"), "1"},
+      {"11: cbox_stray", setChecked("cbox_stray", true), checked("cbox_stray"), "1"},
+      {"12: equaliser bars (tbar_80 ... tbar_14000)",
+       [](Form& form) {
+         int position = 3;
+         for (QSlider* bar : form.findChildren<QSlider*>(QRegularExpression("^tbar_\\d+$"))) bar->setValue(position += 2);
+       },
+       [](Form& form) {
+         QStringList positions;
+         for (QSlider* bar : form.findChildren<QSlider*>(QRegularExpression("^tbar_\\d+$"))) positions << QString::number(bar->value());
+         return positions.join(' ');
+       },
+       "5 7 9 11 13 15 17"},
+      {"13: ripping folder, format, bitrate (sb_decode's panel)",
+       [&](Form&) { setRecordSet("sb_decode", ripFolder, 1, 5); },
+       [&](Form& form) { return recordSet(form, "sb_decode"); }, ripFolder + "|1|5"},
+      {"14 field 7: CDDB e-mail (edt_cddbmail)",
+       [](Form& form) { form.settingsPanel()->findChild<QLineEdit*>("edt_cddbmail")->setText("me@example.org"); },
+       [](Form& form) { return form.settingsPanel()->findChild<QLineEdit*>("edt_cddbmail")->text(); }, "me@example.org"},
+      {"IRRCcomm.ini: a command's repeat flag (sg_rcComm)",
+       [](Form& form) {
+         form.FillRemoteGrid();
+         form.settingsPanel()->remoteGrid()->selectRow(4);
+         form.sg_rcCommDblClick();
+       },
+       [](Form& form) {
+         form.FillRemoteGrid();
+         return form.settingsPanel()->remoteGrid()->item(4, 2)->text();
+       },
+       "Yes"},
+      {"9: mixer device (cb_audioMixer and Ok: the restart)", nullptr,
+       [](Form& form) { return form.AudioMixer1->DeviceName() + " " + QString::number(form.AudioMixer1->MixerId()); },
+       "second 1"},
+  };
+  folder_.write("IRRCcomm.ini", {});
+  folder_.write("Settings.ini", crlfLines({"", "", "", "", "1", "0", "0^4^", "", "0", "012", "0^0^0^0^0^", "", "",
+                                           "", "1^^off^"}));
+  form_ = std::make_unique<StartedForm>(folder_);
+  ASSERT_TRUE(form_->create());
+  ASSERT_TRUE(mixerLists(2));
+  (*form_)->StartNewCopy = [](const QString&, const QString&) { return std::optional<QString>(); };
+  for (const Row& row : rows)
+    if (row.set) row.set(**form_);
+  choose("second");
+  pressOk();
+  ASSERT_TRUE((*form_)->Closing) << "restarted";
+  form_.reset();
+  const QByteArray settings = folder_.read("Settings.ini");
+  const QByteArray commands = folder_.read("IRRCcomm.ini");
+
+  form_ = std::make_unique<StartedForm>(folder_);
+  ASSERT_TRUE(form_->create());
+  for (const Row& row : rows) EXPECT_EQ(row.read(**form_), row.expected) << row.setting;
+  EXPECT_TRUE(form_->dialogs.messages.isEmpty()) << form_->dialogs.messages.join('\n').toStdString();
+  form_.reset();
+  EXPECT_EQ(folder_.read("Settings.ini"), settings);
+  EXPECT_EQ(folder_.read("IRRCcomm.ini"), commands);
+  EXPECT_EQ(QString::fromUtf8(commands).count("\r\n"), 120) << "the remote was on";
 }
 
 // The real start: the program runs in the folder given, with no arguments, and is not waited for.
