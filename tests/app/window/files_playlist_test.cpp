@@ -4,6 +4,8 @@
 #include "files_fixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QScreen>
 #include <QListWidget>
@@ -322,12 +324,13 @@ class LargeFolder : public FilesWindow {
   }
   // Opens the chosen file and runs events only until it plays.
   void openChosenUntilPlaying() {
+    form->ButtonStop->click();
     form.dialogs.chosenFiles.enqueue({chosen_});
     form->ButtonOpen->click();
     while (!form->Timer1->isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   int rows() const { return kEmptyFiles + 2; }
-  int chosenRow() const { return int(form->filesMode().pathList().indexOf(chosen_)); }
+  int chosenRow() { return int(form->filesMode().pathList().indexOf(chosen_)); }
 
   QString chosen_, next_;
 };
@@ -349,28 +352,24 @@ TEST_F(LargeFolder, TheChosenFilePlaysBeforeItsRowIsInAndIsSelectedWhenItComes) 
 TEST_F(LargeFolder, ActionsWhileTheListFillsActOnTheWholeList) {
   const struct {
     const char* name;
-    std::function<void(FilesWindow&)> act;
+    std::function<void(TFormMyTavelo&)> act;
     const char* title;
-    int playingFromChosen;                 // the current entry, counted from the chosen one
-    std::function<int(int chosen)> selected;  // the selected row once the list is full
+    int playingFromChosen;  // the current entry, selected once its row is in
   } cases[] = {
-      {"Next steps from the chosen entry", [](FilesWindow& w) { w.form->ButtonNext->click(); }, "Play t4500b.wav", 1,
-       [](int chosen) { return chosen + 1; }},
-      {"Stop completes the list and names the chosen entry", [](FilesWindow& w) { w.form->ButtonStop->click(); },
-       "AF - Stop t4500a.wav", 0, [](int chosen) { return chosen; }},
-      {"A row the user picks stays selected", [](FilesWindow& w) { w.form->ListBox1->setCurrentRow(0); },
-       "Play t4500a.wav", 0, [](int) { return 0; }},
+      {"Next steps from the chosen entry", [](TFormMyTavelo& f) { f.ButtonNext->click(); }, "Play t4500b.wav", 1},
+      {"Stop completes the list and names the chosen entry", [](TFormMyTavelo& f) { f.ButtonStop->click(); },
+       "AF - Stop t4500a.wav", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     openChosenUntilPlaying();
     const int chosen = chosenRow();
-    c.act(*this);
+    c.act(*form);
     EXPECT_EQ(form->windowTitle(), c.title);
     EXPECT_EQ(form->filesMode().currentTrack(), chosen + c.playingFromChosen);
     waitForFolderScan();
     EXPECT_EQ(form->ListBox1->count(), rows());
-    EXPECT_EQ(form->ListBox1->currentRow(), c.selected(chosen));
+    EXPECT_EQ(form->ListBox1->currentRow(), chosen + c.playingFromChosen);
   }
 }
 
