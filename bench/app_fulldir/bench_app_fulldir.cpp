@@ -1,5 +1,6 @@
-// "Play Full Dir" on a folder of many files in the real window (offscreen, silent device): how
-// long the click holds the window thread, the longest the window thread is held afterwards, how
+// "Play Full Dir" on a folder of many files in the real window (shown offscreen, silent device):
+// how long the click holds the window thread, the longest the window thread is held afterwards
+// (until a second after the list was filled, while it lays out and paints), how
 // long until the list is filled and the chosen file plays, the process's peak memory, and the bare
 // folder listing the window runs on its worker thread, side by side.
 // Usage: bench_app_fulldir [files]   (default 10,000; bench/app_fulldir/run.sh runs 10,000 and 100,000)
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
@@ -25,6 +27,8 @@ using namespace tavelo;
 namespace {
 
 constexpr int kDefaultFiles = 10000;
+constexpr int kSettleMs = 1000;
+constexpr int kHeartbeatMs = 5;
 
 void fillFolder(const QString& folder, int files) {
   const char* extensions[] = {".mp3", ".ogg", ".flac", ".jpg", ".txt", ".wav"};
@@ -70,20 +74,36 @@ int main(int argc, char** argv) {
   RecordingDialogs dialogs;
   TFormMyTavelo form(dialogs, program.path() + QLatin1Char('/'));
   if (!form.FormCreate({})) return 1;
+  form.show();  // a shown list lays out and paints its rows, as the user's does
+  QCoreApplication::processEvents();
 
   const double startedMb = peakResidentMb();
-  QElapsedTimer clock, held;
+  QElapsedTimer clock;
   dialogs.chosenFiles.enqueue({chosen});
   clock.start();
   form.ButtonOpen->click();
   const double clickMs = clock.nsecsElapsed() / 1e6;
-  double longestHoldMs = 0;  // one pass of the event loop is as long as the window cannot react
-  while (form.filesMode().folderScanRunning() || !form.Timer1->isActive()) {
-    held.start();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    longestHoldMs = std::max(longestHoldMs, held.nsecsElapsed() / 1e6);
-  }
-  const double playingMs = clock.nsecsElapsed() / 1e6;
+  // A fast timer on a sleeping event loop, as the window's own: each tick later than its interval
+  // shows how long the window thread was held. (A loop polling for events would take a core from
+  // the folder-reading thread.)
+  double longestHoldMs = 0, playingMs = 0;
+  QEventLoop loop;
+  QElapsedTimer sinceTick, settling;
+  QTimer heartbeat;
+  heartbeat.setTimerType(Qt::PreciseTimer);
+  heartbeat.setInterval(kHeartbeatMs);
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    longestHoldMs = std::max(longestHoldMs, sinceTick.nsecsElapsed() / 1e6 - kHeartbeatMs);
+    sinceTick.start();
+    if (playingMs == 0 && !form.filesMode().folderScanRunning() && form.Timer1->isActive()) {
+      playingMs = clock.nsecsElapsed() / 1e6;
+      settling.start();  // the list lays out and paints what was added after the last row went in
+    }
+    if (playingMs > 0 && settling.elapsed() >= kSettleMs) loop.quit();
+  });
+  sinceTick.start();
+  heartbeat.start();
+  loop.exec();
   const double peakMb = peakResidentMb();
 
   const PlayableExtensions extensions(form.ExtensionList);
@@ -94,7 +114,9 @@ int main(int argc, char** argv) {
   std::printf("Play Full Dir, %d files (%lld listed, playing \"%s\")\n", files,
               static_cast<long long>(form.ListBox1->count()), qPrintable(form.windowTitle()));
   std::printf("  window thread held by the click        %8.1f ms\n", clickMs);
-  std::printf("  longest hold of the window thread after %7.1f ms\n", longestHoldMs);
+  std::printf("  longest hold of the window thread after %7.1f ms (a %d ms timer's worst lateness, until %d ms after\n"
+              "                                                   the list was filled)\n",
+              longestHoldMs, kHeartbeatMs, kSettleMs);
   std::printf("  click to list filled and file playing  %8.1f ms\n", playingMs);
   std::printf("  peak memory                            %8.1f MB (%.1f MB when the window was up)\n", peakMb,
               startedMb);

@@ -1,22 +1,28 @@
-// recording_convert_bench [SECONDS]: makes a FLAC file of SECONDS (600 by default) of noise-like
-// sound, then converts it to MP3 at 192 kbps once each way and prints the wall times:
-//   player   the player's conversion run (decode-only channel, 10000-byte chunks, lame on a pipe)
+// recording_convert_bench [SECONDS] [RUNS]: makes a FLAC file of SECONDS (600 by default) of
+// noise-like sound, then converts it to MP3 at 192 kbps RUNS times (3 by default) each way,
+// alternating which way goes first, and prints the wall times:
+//   player   the player's conversion run (decode-only channel, lame on a pipe)
 //   pipe     flac -d -c | lame -m s --cbr -b 192 - out.mp3
-//   lame     lame alone on the same sound as a WAVE file
+//   lame     lame alone on the same sound as a WAVE file (once)
 // then rips the same sound as the one track of a CD image (BIN/CUE) the same ways:
 //   player   the player's rip (a decode-only CD stream into lame, or into the engine's WAVE writer)
 //   pipe     cd-paranoia -d image.cue -w 1 - | lame …   (MP3), cd-paranoia alone (WAVE)
-// The target is player >= 0.95 x pipe speed (player time <= pipe time / 0.95).
+// The target is player >= 0.95 x pipe speed (player time <= pipe time / 0.95). On a loaded machine
+// single runs swing widely: the ratio of each pair is printed, then the lowest, median and highest.
 #include "engine/engine.h"
 #include "recording/conversion.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,21 +36,41 @@ double timeCommand(const std::string& command) {
   return seconds(start);
 }
 
+// The run's end is awaited in a sleeping event loop, as the window's is: a loop polling for it
+// would take a core from the decoder and the encoder.
 double timePlayer(const tavelo::ConversionItem& item) {
-  bool finished = false;
+  QEventLoop loop;
   tavelo::ConversionRun::Events events{
       [](int) {}, [](int, int) {},
       [](int, const QString& message) { std::fprintf(stderr, "%s\n", qPrintable(message)); },
-      [&finished] { finished = true; }};
+      [&loop] { loop.quit(); }};
   const auto start = Clock::now();
   tavelo::ConversionRun run({item}, {QString(), 4}, events);
-  while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  loop.exec();
   return seconds(start);
 }
 
-void printRatio(const char* what, double player, double pipe) {
-  std::printf("%s\nplayer  %6.2f s\npipe    %6.2f s\nplayer speed / pipe speed = %.3f (target >= 0.95)\n", what, player,
-              pipe, pipe / player);
+// Runs both ways `runs` times, the player first in odd runs and second in even ones, and prints
+// each pair with its speed ratio, then the spread of the ratios.
+void compare(const char* what, int runs, const std::function<double()>& player, const std::function<double()>& pipe) {
+  std::printf("%s\n", what);
+  std::vector<double> ratios;
+  for (int run = 0; run < runs; ++run) {
+    double playerTime, pipeTime;
+    if (run % 2 == 0) {
+      playerTime = player();
+      pipeTime = pipe();
+    } else {
+      pipeTime = pipe();
+      playerTime = player();
+    }
+    ratios.push_back(pipeTime / playerTime);
+    std::printf("  run %d: player %6.2f s, pipe %6.2f s, player speed / pipe speed = %.3f\n", run + 1, playerTime,
+                pipeTime, ratios.back());
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("  ratio lowest %.3f, median %.3f, highest %.3f (target >= 0.95)\n", ratios.front(),
+              ratios[ratios.size() / 2], ratios.back());
 }
 
 // folder/image.cue over folder/image.bin, one audio track holding the sound of `wav`.
@@ -57,7 +83,7 @@ std::string writeImage(const std::string& folder, const std::string& wav) {
   return cue;
 }
 
-void benchRip(const std::string& folder, const std::string& wav, int length) {
+void benchRip(const std::string& folder, const std::string& wav, int length, int runs) {
   const std::string cue = writeImage(folder, wav);
   const int drive = BASS_CD_AddImage(cue.c_str());
   if (drive < 0) {
@@ -72,12 +98,15 @@ void benchRip(const std::string& folder, const std::string& wav, int length) {
     return item;
   };
   const std::string paranoia = "cd-paranoia -q -d '" + cue + "' -w 1 ";
-  std::printf("\n%d s CD image track, one run each\n", length);
-  const double mp3 = timePlayer(ripItem("/rip.mp3"));
-  printRatio("to MP3 192 kbps (pipe: cd-paranoia | lame)", mp3,
-             timeCommand(paranoia + "- 2>/dev/null | lame --quiet -m s --cbr -b 192 - '" + folder + "/paranoia.mp3'"));
-  const double wave = timePlayer(ripItem("/rip.wav"));
-  printRatio("to WAVE (pipe: cd-paranoia alone)", wave, timeCommand(paranoia + "'" + folder + "/paranoia.wav' 2>/dev/null"));
+  std::printf("\n%d s CD image track\n", length);
+  compare(
+      "to MP3 192 kbps (pipe: cd-paranoia | lame)", runs, [&] { return timePlayer(ripItem("/rip.mp3")); },
+      [&] {
+        return timeCommand(paranoia + "- 2>/dev/null | lame --quiet -m s --cbr -b 192 - '" + folder + "/paranoia.mp3'");
+      });
+  compare(
+      "to WAVE (pipe: cd-paranoia alone)", runs, [&] { return timePlayer(ripItem("/rip.wav")); },
+      [&] { return timeCommand(paranoia + "'" + folder + "/paranoia.wav' 2>/dev/null"); });
 }
 
 }  // namespace
@@ -85,6 +114,11 @@ void benchRip(const std::string& folder, const std::string& wav, int length) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int length = argc > 1 ? std::atoi(argv[1]) : 600;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+  if (length <= 0 || runs <= 0) {
+    std::fprintf(stderr, "usage: %s [seconds] [runs]\n", argv[0]);
+    return 2;
+  }
   QTemporaryDir dir;
   const std::string folder = dir.path().toStdString();
   const std::string wav = folder + "/in.wav", flac = folder + "/in.flac";
@@ -92,18 +126,19 @@ int main(int argc, char** argv) {
   timeCommand("ffmpeg -v error -y -f lavfi -i 'anoisesrc=c=pink:r=44100:a=0.3:d=" + std::to_string(length) +
               "' -f lavfi -i 'sine=f=440:r=44100:d=" + std::to_string(length) +
               "' -filter_complex amix=inputs=2,aformat=channel_layouts=stereo -c:a pcm_s16le '" + wav + "'");
-  timeCommand("flac -s -f -5 -o '" + flac + "' '" + wav + "'");
+  timeCommand("flac -s -f -5 -o '" + flac + "' '" + wav + "' 2>/dev/null");
   if (!BASS_Init(0, 44100, 0, nullptr, nullptr) || !BASS_PluginLoad(TAVELO_BENCH_PLUGIN_DIR "/ffmpeg.so", 0)) {
     std::fprintf(stderr, "engine or FFmpeg plug-in not available (%d)\n", BASS_ErrorGetCode());
     return 1;
   }
-  const double player = timePlayer({QString::fromStdString(flac), -1, -1, QString::fromStdString(folder + "/player.mp3")});
-  const double pipe = timeCommand("flac -d -c -s '" + flac + "' | lame --quiet -m s --cbr -b 192 - '" + folder + "/pipe.mp3'");
-  const double lame = timeCommand("lame --quiet -m s --cbr -b 192 '" + wav + "' '" + folder + "/lame.mp3'");
-  std::printf("%d s of FLAC to MP3 192 kbps, one run each\n", length);
-  std::printf("player  %6.2f s\npipe    %6.2f s\nlame    %6.2f s\n", player, pipe, lame);
-  std::printf("player speed / pipe speed = %.3f (target >= 0.95)\n", pipe / player);
-  benchRip(folder, wav, length);
+  std::printf("%d s of FLAC to MP3 192 kbps, %d runs\n", length, runs);
+  compare(
+      "pipe: flac -d | lame", runs,
+      [&] { return timePlayer({QString::fromStdString(flac), -1, -1, QString::fromStdString(folder + "/player.mp3")}); },
+      [&] { return timeCommand("flac -d -c -s '" + flac + "' | lame --quiet -m s --cbr -b 192 - '" + folder + "/pipe.mp3'"); });
+  std::printf("  lame alone on the WAVE file %6.2f s\n",
+              timeCommand("lame --quiet -m s --cbr -b 192 '" + wav + "' '" + folder + "/lame.mp3'"));
+  benchRip(folder, wav, length, runs);
   BASS_Free();
   return 0;
 }

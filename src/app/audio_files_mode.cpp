@@ -101,8 +101,94 @@ class FolderScan : public QObject {
   int running_ = 0;
 };
 
+// Adds a long list's rows a slice per turn of the event loop: inserting a folder of many thousand
+// files at once held the window for tens of milliseconds. Until the last slice is in, the rows
+// still to come are known by their texts; a row made current before it is added becomes current
+// when it comes, unless the user has picked a row meanwhile. The list lays its rows out in
+// batches too (measuring each row's width is the larger cost), so the current row is scrolled
+// into view once the layout has reached it.
+class ListFiller : public QObject {
+ public:
+  static constexpr qsizetype kRowsPerTurn = 2000;
+  static constexpr int kLayoutBatch = 250;
+  static constexpr int kFollowTurns = 1000;  // 250,000 rows laid out
+
+  ListFiller(QListWidget* list, QObject* parent) : QObject(parent), list_(list) {
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(kLayoutBatch);
+    turn_.setInterval(0);
+    connect(&turn_, &QTimer::timeout, this, &ListFiller::nextTurn);
+  }
+
+  // Adds the first slice of items after the list's rows now, the rest in later turns.
+  void start(const QStringList& items) {
+    cancel();
+    items_ = items;
+    addRows(kRowsPerTurn);
+    followCurrentRow();
+  }
+  void finish() {
+    if (!pending()) return;
+    addRows(items_.size());
+    followCurrentRow();
+  }
+  void cancel() {
+    turn_.stop();
+    items_.clear();
+    added_ = 0;
+    chosenRow_ = -1;
+  }
+  bool pending() const { return added_ < items_.size(); }
+  int rowsToCome() const { return int(items_.size() - added_); }
+  QString textToCome(int row) const { return items_.value(added_ + row - list_->count()); }
+  void chooseWhenAdded(int row) {
+    if (row >= list_->count() && row < list_->count() + rowsToCome()) chosenRow_ = row;
+  }
+
+ private:
+  void nextTurn() {
+    if (pending()) {
+      addRows(kRowsPerTurn);
+      return;
+    }
+    QListWidgetItem* current = list_->currentItem();
+    const bool laidOut = current && list_->visualItemRect(current).isValid();
+    if (laidOut) list_->scrollToItem(current);
+    // A hidden list may never lay out: the wait is bounded.
+    if (!current || laidOut || --followTurnsLeft_ <= 0) turn_.stop();
+  }
+
+  void followCurrentRow() {
+    followTurnsLeft_ = kFollowTurns;
+    turn_.start();
+  }
+
+  void addRows(qsizetype rows) {
+    const qsizetype count = std::min(rows, items_.size() - added_);
+    list_->addItems(items_.mid(added_, count));
+    added_ += count;
+    if (chosenRow_ >= 0 && chosenRow_ < list_->count()) {
+      if (list_->currentRow() < 0) list_->setCurrentRow(chosenRow_);
+      chosenRow_ = -1;
+    }
+    if (pending()) return;
+    items_.clear();
+    added_ = 0;
+  }
+
+  QListWidget* list_;
+  QTimer turn_;  // runs on after the last slice until the current row is laid out
+  QStringList items_;
+  qsizetype added_ = 0;
+  int chosenRow_ = -1;
+  int followTurnsLeft_ = 0;
+};
+
 AudioFilesMode::AudioFilesMode(ModeControls controls, ModeWindow& window, EngineEvents& events)
-    : PlaybackMode(controls, window), events_(events), folderScan_(new FolderScan(this)) {
+    : PlaybackMode(controls, window),
+      events_(events),
+      folderScan_(new FolderScan(this)),
+      listFiller_(new ListFiller(controls.ListBox1, this)) {
   connectControls();
   installMouseFilter();
 }
@@ -136,13 +222,18 @@ void AudioFilesMode::enter() {
   if (layout(false).clearCueRecord) cueRecord_.clear();
 }
 
-void AudioFilesMode::leave() { active_ = false; }
+void AudioFilesMode::leave() {
+  active_ = false;
+  listFiller_->cancel();  // the next mode puts its own rows in the list
+}
 
-bool AudioFilesMode::folderScanRunning() const { return folderScan_->running(); }
+bool AudioFilesMode::folderScanRunning() const { return folderScan_->running() || listFiller_->pending(); }
+
+int AudioFilesMode::itemCount() const { return controls_.ListBox1->count() + listFiller_->rowsToCome(); }
 
 QString AudioFilesMode::itemText(int index) const {
   const QListWidgetItem* item = controls_.ListBox1->item(index);
-  return item ? item->text() : QString();
+  return item ? item->text() : listFiller_->textToCome(index);
 }
 
 QStringList AudioFilesMode::itemTexts() const {
@@ -154,6 +245,7 @@ QStringList AudioFilesMode::itemTexts() const {
 
 void AudioFilesMode::selectItem(int index) {
   if (index >= 0 && index < controls_.ListBox1->count()) controls_.ListBox1->setCurrentRow(index);
+  else listFiller_->chooseWhenAdded(index);
 }
 
 // ---- Transport ----
@@ -231,6 +323,7 @@ void AudioFilesMode::playEntry(int index) {
 }
 
 void AudioFilesMode::play() {
+  listFiller_->finish();  // the row to play is the one the user sees selected
   QListWidget* list = controls_.ListBox1;
   if (list->count() == 0) return;
   if (list->currentRow() < 0) selectItem(0);
@@ -265,6 +358,7 @@ void AudioFilesMode::pause() {
 
 void AudioFilesMode::stop() {
   controls_.Timer1->stop();
+  listFiller_->finish();
   mciMidi_ = false;
   if (BASS_ChannelIsActive(stream_.get()) != BASS_ACTIVE_STOPPED) stream_.reset();
   window_.SetCaption(stopCaption(itemTexts(), currentTrack_));
@@ -279,7 +373,7 @@ void AudioFilesMode::prev() { stepTrack(TrackStep::Prev); }
 
 void AudioFilesMode::stepTrack(TrackStep step) {
   const std::optional<int> index =
-      steppedTrackIndex(step, currentTrack_, controls_.ListBox1->count(), !cueRecord_.isEmpty());
+      steppedTrackIndex(step, currentTrack_, itemCount(), !cueRecord_.isEmpty());
   if (index) playEntry(*index);
 }
 
@@ -326,7 +420,7 @@ void AudioFilesMode::tick() {
   if (!cueRecord_.isEmpty()) tick.fileLengthSeconds = fileLengthSeconds();
   tick.cue = &cueRecord_;
   tick.currentIndex = currentTrack_;
-  tick.itemCount = controls_.ListBox1->count();
+  tick.itemCount = itemCount();
   tick.trackLength = trackLength_;
   tick.repeat = controls_.ChBoxRep->isChecked();
   tick.timeDisplay = timeDisplay_;
@@ -362,7 +456,7 @@ void AudioFilesMode::finishList(int selectedIndex) {
   controls_.PB1->setEnabled(false);
   window_.SetStopped(true);
   currentTrack_ = selectedIndex;
-  controls_.Label1->setText(stoppedTimeDisplayText(controls_.ListBox1->count()));
+  controls_.Label1->setText(stoppedTimeDisplayText(itemCount()));
   controls_.Label9->setText(FormatMinSec(0));
   controls_.PB1->setValue(0);
   selectItem(selectedIndex);
@@ -404,6 +498,7 @@ void AudioFilesMode::openDroppedFiles(const QStringList& paths) {
   const QString chosen = paths.constFirst();
   window_.OpenDialog().fileName = chosen;
   folderScan_->cancel();
+  listFiller_->cancel();
   if (isCueSheet(chosen)) {
     openCueSheet(chosen);
     return;
@@ -419,6 +514,7 @@ void AudioFilesMode::openDroppedFiles(const QStringList& paths) {
 void AudioFilesMode::openChosen(const QString& chosen) {
   window_.OpenDialog().fileName = chosen;
   folderScan_->cancel();
+  listFiller_->cancel();
   if (isCueSheet(chosen)) openCueSheet(chosen);
   else openChosenFile(chosen);
 }
@@ -448,7 +544,7 @@ void AudioFilesMode::fillPlaylist(const QStringList& paths) { fillPlaylist(paths
 
 void AudioFilesMode::fillPlaylist(const QStringList& paths, const QStringList& items) {
   pathList_ = paths;
-  controls_.ListBox1->addItems(items);
+  listFiller_->start(items);
   window_.FitWindowToList();
 }
 
@@ -456,6 +552,7 @@ void AudioFilesMode::playOpenedFile(const QString& chosenFile) {
   currentTrack_ = playlistIndexOf(pathList_, chosenFile);
   selectItem(currentTrack_);
   if (!MyBassPlay(pathList_.value(currentTrack_), 0)) {
+    listFiller_->cancel();
     controls_.ListBox1->clear();
     pathList_.clear();
     reportUnplayable();
@@ -522,6 +619,7 @@ void AudioFilesMode::addFiles() {
     dialogs.message(window_.dialogParent(), QString::fromLatin1(kCantAddToCueList));
     return;
   }
+  listFiller_->finish();  // the added files go after every row of the list
   FileDialogSettings& dialog = window_.OpenDialog();
   dialog.fileName.clear();
   dialog.multiSelect = true;
@@ -547,6 +645,7 @@ void AudioFilesMode::listMouseDown() {
 }
 
 void AudioFilesMode::listContextPopup(const QPoint& position) {
+  listFiller_->finish();  // a deleted row must not shift the rows still to come
   QListWidget* list = controls_.ListBox1;
   if (QListWidgetItem* item = list->itemAt(position)) list->setCurrentItem(item);
   contextItem_ = list->currentRow();
@@ -608,6 +707,7 @@ std::uint32_t AudioFilesMode::createMidiStream(const QString& path) {
 void AudioFilesMode::releaseEngine() {
   conversion_.reset();  // the item under way is abandoned, its work file removed
   folderScan_->cancel();
+  listFiller_->cancel();
   stream_.reset();
   FreeSoundFonts();
 }
@@ -644,6 +744,7 @@ static QString conversionPrefix(bool all, int number, int count) {
 
 bool AudioFilesMode::startConversion(bool all, const ConversionSettings& settings, const QString& folder,
                                      const QString& extension, QLabel* label, std::function<void()> finished) {
+  listFiller_->finish();
   std::vector<ConversionItem> items = conversionItems(all, folder, extension);
   if (items.empty()) return false;
   const bool cue = !cueRecord_.isEmpty();

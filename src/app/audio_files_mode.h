@@ -25,6 +25,7 @@ class QPoint;
 namespace tavelo {
 
 class FolderScan;
+class ListFiller;
 
 class AudioFilesMode : public QObject, public PlaybackMode {
  public:
@@ -89,7 +90,8 @@ class AudioFilesMode : public QObject, public PlaybackMode {
   void menuClosed() { menuOpen_ = false; }
   // The item under the last right click.
   int contextItem() const { return contextItem_; }
-  // A Play Full Dir folder is being read off the window thread.
+  // A Play Full Dir folder is being read off the window thread, or its rows are still being
+  // added to the list.
   bool folderScanRunning() const;
 
   // ---- Conversion (the record button of this mode) ----
@@ -117,6 +119,8 @@ class AudioFilesMode : public QObject, public PlaybackMode {
   void playEntry(int index);
   void stepTrack(TrackStep step);
   void updateMeters(bool playing);
+  // The list's rows, those still to be added included.
+  int itemCount() const;
   QString itemText(int index) const;
   QStringList itemTexts() const;
   void selectItem(int index);
@@ -150,6 +154,7 @@ class AudioFilesMode : public QObject, public PlaybackMode {
   TimeDisplayTexts timeTexts_;
   ListIdleTicks listIdle_;
   FolderScan* folderScan_ = nullptr;
+  ListFiller* listFiller_ = nullptr;
   QObject* mouseFilter_ = nullptr;
   std::unique_ptr<ConversionRun> conversion_;
 };

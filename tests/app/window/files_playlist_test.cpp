@@ -4,6 +4,8 @@
 #include "files_fixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QScreen>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 
 using namespace tavelo;
 
@@ -305,6 +308,78 @@ TEST_F(Files, WindowGrowsWithTheListButStaysOnTheScreen) {
   form->FitWindowToList();
   const int screenHeight = form->screen()->geometry().height();
   EXPECT_EQ(form->geometry().top() + form->height(), screenHeight - 30);
+}
+
+// A folder whose list takes several turns of the event loop to fill: empty files around two real
+// tones in the middle, the first of them chosen.
+class LargeFolder : public FilesWindow {
+ protected:
+  static constexpr int kEmptyFiles = 9000;
+
+  void SetUp() override {
+    FilesWindow::SetUp();
+    for (int i = 0; i < kEmptyFiles; ++i) text(QStringLiteral("t%1.mp3").arg(i, 4, 10, QLatin1Char('0')), {});
+    chosen_ = tone("t4500a.wav", 5);
+    next_ = tone("t4500b.wav", 5);
+  }
+  // Opens the chosen file and runs events only until it plays.
+  void openChosenUntilPlaying() {
+    form->ButtonStop->click();
+    form.dialogs.chosenFiles.enqueue({chosen_});
+    form->ButtonOpen->click();
+    while (!form->Timer1->isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  int rows() const { return kEmptyFiles + 2; }
+  int chosenRow() { return int(form->filesMode().pathList().indexOf(chosen_)); }
+
+  QString chosen_, next_;
+};
+
+TEST_F(LargeFolder, TheChosenFilePlaysBeforeItsRowIsInAndIsSelectedWhenItComes) {
+  openChosenUntilPlaying();
+  EXPECT_LT(form->ListBox1->count(), chosenRow());
+  EXPECT_EQ(form->windowTitle(), "Play t4500a.wav");
+  EXPECT_EQ(form->filesMode().currentTrack(), chosenRow());
+  EXPECT_TRUE(streamActive());
+  waitForFolderScan();
+  const QStringList texts = items();
+  ASSERT_EQ(texts.size(), rows());
+  EXPECT_EQ(texts.value(chosenRow()), "t4500a.wav");
+  EXPECT_EQ(texts.constLast(), "t8999.mp3");
+  EXPECT_EQ(form->ListBox1->currentRow(), chosenRow());
+}
+
+TEST_F(LargeFolder, ActionsWhileTheListFillsActOnTheWholeList) {
+  const struct {
+    const char* name;
+    std::function<void(TFormMyTavelo&)> act;
+    const char* title;
+    int playingFromChosen;  // the current entry, selected once its row is in
+  } cases[] = {
+      {"Next steps from the chosen entry", [](TFormMyTavelo& f) { f.ButtonNext->click(); }, "Play t4500b.wav", 1},
+      {"Stop completes the list and names the chosen entry", [](TFormMyTavelo& f) { f.ButtonStop->click(); },
+       "AF - Stop t4500a.wav", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    openChosenUntilPlaying();
+    const int chosen = chosenRow();
+    c.act(*form);
+    EXPECT_EQ(form->windowTitle(), c.title);
+    EXPECT_EQ(form->filesMode().currentTrack(), chosen + c.playingFromChosen);
+    waitForFolderScan();
+    EXPECT_EQ(form->ListBox1->count(), rows());
+    EXPECT_EQ(form->ListBox1->currentRow(), chosen + c.playingFromChosen);
+  }
+}
+
+TEST_F(LargeFolder, AnotherFileOpenedWhileTheListFillsReplacesTheRowsStillToCome) {
+  openChosenUntilPlaying();
+  form->CheckBoxFullDir->setChecked(false);
+  open(next_);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(items(), QStringList{"t4500b.wav"});
+  EXPECT_EQ(form->windowTitle(), "Play t4500b.wav");
 }
 
 }  // namespace
