@@ -74,9 +74,11 @@ bool hasFocusIn(xcb_connection_t* connection, X11Window window) {
   return false;
 }
 
-// The window the user works in: the window manager's active window, else the input focus.
+// The window the user works in: the window manager's active window, else (no window manager, or
+// one that has not caught up with a focus change yet) the input focus.
 X11Window currentFocus(const X11Display& display, bool windowManager) {
-  return windowManager ? rootWindowProperty(display, "_NET_ACTIVE_WINDOW") : inputFocus(display.connection);
+  const X11Window active = windowManager ? rootWindowProperty(display, "_NET_ACTIVE_WINDOW") : 0;
+  return active != 0 ? active : inputFocus(display.connection);
 }
 
 // Errors are checked here so that a window gone meanwhile is no more than a failed request.

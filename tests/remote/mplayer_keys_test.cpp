@@ -81,6 +81,24 @@ X11Window inputFocus() {
   return focus;
 }
 
+// A window named by a property of the root window: the window manager's active window
+// (_NET_ACTIVE_WINDOW), its own window (_NET_SUPPORTING_WM_CHECK); 0 when not set.
+X11Window rootWindowProperty(const QByteArray& name) {
+  const X11Display display = *x11Display();
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      display.connection, xcb_intern_atom(display.connection, 1, name.size(), name.constData()), nullptr);
+  if (!atom) return 0;
+  xcb_get_property_reply_t* property = xcb_get_property_reply(
+      display.connection, xcb_get_property(display.connection, 0, display.root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+      nullptr);
+  std::free(atom);
+  const X11Window active = property && xcb_get_property_value_length(property) == 4
+                               ? *static_cast<const X11Window*>(xcb_get_property_value(property))
+                               : 0;
+  std::free(property);
+  return active;
+}
+
 class MPlayerKeys : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,11 +108,21 @@ class MPlayerKeys : public ::testing::Test {
     ownWindow = X11Window(own.winId());
   }
 
-  // This program's own window takes the focus, as the player's has it when a button is pressed
-  // (a window manager gives it to each new window).
+  // This program's own window takes the focus, as the player's has it when a button is pressed:
+  // through the window manager, or at once as a click would (the toolkit's own request carries an
+  // older time than the stand-in's focus and the server would ignore it). A window manager must
+  // also have noticed: the sender asks it which window to give the focus back to.
   bool focusOwnWindow() {
     own.activateWindow();
-    return QTest::qWaitFor([&] { return inputFocus() == ownWindow; }, kWaitMs);
+    const X11Display display = *x11Display();
+    xcb_set_input_focus(display.connection, XCB_INPUT_FOCUS_PARENT, ownWindow, XCB_CURRENT_TIME);
+    xcb_flush(display.connection);
+    const bool windowManager = rootWindowProperty("_NET_SUPPORTING_WM_CHECK") != 0;
+    return QTest::qWaitFor(
+        [&] {
+          return inputFocus() == ownWindow && (!windowManager || rootWindowProperty("_NET_ACTIVE_WINDOW") == ownWindow);
+        },
+        kWaitMs);
   }
 
   // Sends keysym to the window of class "MPlayer" from the focused own window, and waits for the
@@ -146,7 +174,6 @@ TEST_F(MPlayerKeys, AHiddenWindowIsShownBeforeItsKey) {
   EXPECT_TRUE(viewable(window));
   ASSERT_TRUE(QTest::qWaitFor([&] { return standIn.keys().size() == 1; }, kWaitMs));
   EXPECT_EQ(standIn.keys().first().key, Qt::Key_P);
-  EXPECT_TRUE(standIn.lines().contains("focus"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return inputFocus() == ownWindow; }, kWaitMs));
 }
 

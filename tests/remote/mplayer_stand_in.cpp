@@ -23,6 +23,16 @@ void say(const QByteArray& line) {
   std::fflush(stdout);
 }
 
+// Whether the window sits on the root itself: a window manager has let a hidden window go.
+bool onRoot(xcb_window_t window) {
+  const std::optional<X11Display> display = x11Display();
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(display->connection, xcb_query_tree(display->connection, window), nullptr);
+  const bool topLevel = tree && tree->parent == tree->root;
+  std::free(tree);
+  return topLevel;
+}
+
 bool mapped(xcb_window_t window) {
   const std::optional<X11Display> display = x11Display();
   xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
@@ -57,18 +67,21 @@ int main(int argc, char** argv) {
   window.resize(200, 100);
   window.show();
   const auto id = xcb_window_t(window.winId());
+  window.activateWindow();
+  // Shown means mapped and focused (a window manager focuses a new window, maybe late); hidden
+  // means unmapped and back on the root.
   enum class Stage { Showing, Hidden, Ready } stage = Stage::Showing;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    const bool isMapped = mapped(id);
-    if (stage == Stage::Showing && isMapped && hidden) {
+    const bool shown = mapped(id) && (stage != Stage::Showing || QApplication::focusWindow());
+    if (stage == Stage::Showing && shown && hidden) {
       xcb_unmap_window(x11Display()->connection, id);
       xcb_flush(x11Display()->connection);
       stage = Stage::Hidden;
-    } else if ((stage == Stage::Showing && isMapped) || (stage == Stage::Hidden && !isMapped)) {
+    } else if ((stage == Stage::Showing && shown) || (stage == Stage::Hidden && !shown && onRoot(id))) {
       stage = Stage::Ready;
       say("ready");
-    } else if (stage == Stage::Ready && isMapped && quitWhenShown) {
+    } else if (stage == Stage::Ready && shown && quitWhenShown) {
       std::_Exit(0);
     }
   });
