@@ -2,7 +2,7 @@
 # Installs what the tests need, then runs every stage of CI and fails when any stage fails:
 #   tests     the normal build (build/), every test
 #   asan      build-asan/ under AddressSanitizer and UBSan, every test
-#   tsan      build-tsan/ (util and engine only) under ThreadSanitizer, those tests
+#   tsan      build-tsan/ (util, engine and remote only) under ThreadSanitizer, those tests
 #   fuzz      each fuzz target for 30 s on its seed corpus (tests/fuzz/run.sh, when present)
 # Arguments go to every ctest run (./test.sh -R engine). TAVELO_STAGES picks stages
 # (TAVELO_STAGES="tests tsan"); servers are started by the tests themselves.
@@ -32,7 +32,7 @@ stage_asan() {
 
 stage_tsan() {
   TSAN_OPTIONS="halt_on_error=1:suppressions=$supp/tsan.supp" \
-    build_and_test build-tsan -DTAVELO_SANITIZE=thread "-DTAVELO_MODULES=util;engine"
+    build_and_test build-tsan -DTAVELO_SANITIZE=thread "-DTAVELO_MODULES=util;engine;remote"
 }
 
 stage_fuzz() {

@@ -1,11 +1,15 @@
-// The LIRC half of the remote's latency: a SIMULATE command written to lircd's socket (what irsend
-// does) until the client's codeReceived, 200 times; then the idle CPU of an open serial port with
-// its two threads and of the connected client, beside lircd's own, per minute.
+// The remote's latency, both sources in one run: a burst from the receiver box until the window's
+// TrackBar1 moves (receiver_latency.cpp), and a SIMULATE command written to lircd's socket (what
+// irsend does) until the client's codeReceived, 200 times each; then the idle CPU of an open
+// serial port with its two threads and of the connected client, beside lircd's own, per minute.
 // Usage: remote_latency_bench [idle seconds]   (needs lircd and socat on PATH)
+#include "receiver_latency.h"
+
 #include "remote/lirc_client.h"
+#include "remote/remote_codes.h"
 #include "remote/serial_port.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -30,6 +34,12 @@ using namespace tavelo;
 namespace {
 
 constexpr int kPresses = 200;
+constexpr int kTimer2TickMs = 100;
+
+void printLatencies(const char* what, std::vector<double> latencies) {
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("%-44s median %6.2f ms, worst %6.2f ms\n", what, latencies[latencies.size() / 2], latencies.back());
+}
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer clock;
@@ -74,9 +84,25 @@ double processCpuMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const int idleSeconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+  // The window runs offscreen, and finds no sound server in its private runtime folder.
   QTemporaryDir folder;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("XDG_RUNTIME_DIR", folder.path().toUtf8());
+  qunsetenv("PULSE_SERVER");
+  QApplication app(argc, argv);
+  const int idleSeconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+  const ReceiverLatencies receiver = measureReceiverLatency(folder.path(), kPresses);
+  if (receiver.ms.empty()) {
+    std::fprintf(stderr, "no burst moved the volume slider\n");
+    return 1;
+  }
+  std::printf("%d presses each; %d more receiver bursts did not move the slider (gaps stamped off)\n", kPresses,
+              receiver.misses);
+  printLatencies("receiver burst's last change to TrackBar1:", receiver.ms);
+  std::printf("%-44s %6lld ms (the %lld ms end of a burst plus one Timer2 tick)\n", "  bound:",
+              static_cast<long long>(RemoteCodeReader::kBurstGapMs + kTimer2TickMs),
+              static_cast<long long>(RemoteCodeReader::kBurstGapMs));
+  std::fflush(stdout);
   const QString socket = folder.filePath(QStringLiteral("lircd"));
   {
     QFile config(folder.filePath(QStringLiteral("lircd.conf")));
@@ -122,9 +148,7 @@ int main(int argc, char** argv) {
     command.readAll();  // lircd's reply to the command
     QThread::msleep(5);
   }
-  std::sort(latencies.begin(), latencies.end());
-  std::printf("lircd socket to codeReceived, %d presses: median %.2f ms, worst %.2f ms\n", kPresses,
-              latencies[latencies.size() / 2], latencies.back());
+  printLatencies("lircd socket to codeReceived:", latencies);
 
   QProcess socat;
   const QString port = folder.filePath(QStringLiteral("port"));

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A code from lircd to the LIRC client's signal (200 presses: median and worst), then the CPU that
+# A receiver burst to the volume slider and a code from lircd to the LIRC client (200 presses each:
+# median and worst, beside the 114 ms bound of the receiver), then the CPU that
 # an open serial port (on a socat pty) and the connected client take while idle, beside lircd's.
 # Usage: bench/remote_latency/run.sh [idle seconds]   (default 60; TAVELO_BUILD names another build folder)
 set -euo pipefail

@@ -58,6 +58,7 @@ class QToolButton;
 namespace tavelo {
 
 class CompanionProgram;
+class X11KeySender;
 class EqualizerPanel;
 class RecordSettingsPanel;
 class SettingsPanel;
@@ -441,6 +442,7 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
 
   TSerialPortNG* SerialPortNG1 = nullptr;
   LircClient* Lirc = nullptr;  // lircd's codes, a second source beside the receiver box
+  X11KeySender* MPlayerKeys = nullptr;  // the other media player's set, typed into its window
 
  private:
   void ConnectRemote();
@@ -450,6 +452,8 @@ class TFormMyTavelo : public QWidget, public ModeWindow, public RadioWindow, pub
   void RunRemotePlan(const RemotePlan& plan);
   void ShowRemoteNotices(const RemotePlan& plan);
   void LearnRemoteCode(const QString& code);
+  // A command of the other media player's set, when its window exists.
+  void DriveMPlayer(int row, bool repeats);
   QTableWidget* RemoteGrid() const;
   int RemoteSetOffset() const;
   void ShowPowerState();

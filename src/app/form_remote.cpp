@@ -3,6 +3,7 @@
 #include "app/settings_panel.h"
 #include "app/sleep_panel.h"
 
+#include "platform/x11_key_sender.h"
 #include "radio/radio_list.h"
 #include "remote/sleep_minutes.h"
 #include "util/delay.h"
@@ -38,6 +39,7 @@ const QColor kPowerOnColour(255, 0, 0);
 const QColor kGreyColour(0x80, 0x80, 0x80);
 const QColor kArmedColour(255, 255, 255);
 const QString kOn = QStringLiteral("on");
+const QString kMPlayerWindowClass = QStringLiteral("MPlayer");  // MPlayer's X11 class
 
 void setTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -62,6 +64,7 @@ void TFormMyTavelo::ConnectRemote() {
   connect(SerialPortNG1, &TSerialPortNG::OnRLSDEvent, this, &TFormMyTavelo::SerialPortNGRLSDEvent);
   connect(SerialPortNG1, &TSerialPortNG::OnWriteDone, this, &TFormMyTavelo::SerialPortNGWriteDone);
   Lirc = new LircClient(this);
+  MPlayerKeys = new X11KeySender(this);
   connect(Lirc, &LircClient::codeReceived, this, &TFormMyTavelo::ExecuteRemoteCode);
   if (!RemoteLink1) RemoteLink1 = std::make_unique<SerialPortLink>(*SerialPortNG1);
   if (!Power) Power = makeLogindPowerControl();
@@ -123,10 +126,21 @@ void TFormMyTavelo::ExecuteRemoteCode(const QString& code) {
   while (line < IRCommands.size() && IRCommands.at(line) != code) line += 2;
   if (line >= IRCommands.size()) return;
   const int entry = int(line / 2);
-  // The other media player's window is not driven from here: its commands find nothing to drive.
-  if (entry >= kRemoteSetSize) return;
-  if (!RemoteReceptions.admit(steadyNowMs(), IRCommands.value(line + 1) != QLatin1String("0"))) return;
+  const bool repeats = IRCommands.value(line + 1) != QLatin1String("0");
+  if (entry >= kRemoteSetSize) {
+    DriveMPlayer(entry - kRemoteSetSize, repeats);
+    return;
+  }
+  if (!RemoteReceptions.admit(steadyNowMs(), repeats)) return;
   RunRemoteCommand(entry);
+}
+
+// Without its window (or off X11) the command does nothing, and does not count as a reception.
+void TFormMyTavelo::DriveMPlayer(int row, bool repeats) {
+  const X11Window window = findWindowByClass(kMPlayerWindowClass);
+  if (window == 0) return;
+  if (!RemoteReceptions.admit(steadyNowMs(), repeats)) return;
+  if (const std::optional<std::uint32_t> keysym = mplayerKeysym(row)) MPlayerKeys->send(window, *keysym);
 }
 
 void TFormMyTavelo::LearnRemoteCode(const QString& code) {

@@ -1,5 +1,7 @@
 #include "remote/remote_plan.h"
 
+#include <iterator>
+
 namespace tavelo {
 
 namespace {
@@ -123,6 +125,15 @@ const QStringList& mplayerCommandNames() {
       "+10 sec.", "-10 sec.", "+1 min.", "-1 min.", "Toggle OSD", "Full screen", "Mute", "Audio stream",
       "", "", "", "", "", "", "", "", "", "", "", "", ""};
   return names;
+}
+
+std::optional<std::uint32_t> mplayerKeysym(int row) {
+  constexpr std::uint32_t kLeft = 0xff51, kUp = 0xff52, kRight = 0xff53, kDown = 0xff54;
+  // Play, Stop, Pause, volume, brightness, contrast, seeking, OSD, full screen, mute, audio stream.
+  static constexpr std::uint32_t keysyms[] = {'p', 's', ' ', '0', '9', '2', '1', '4', '3',
+                                              kRight, kLeft, kUp, kDown, 'o', 'f', 'm', 'a'};
+  if (row < 0 || row >= int(std::size(keysyms))) return std::nullopt;
+  return keysyms[row];
 }
 
 RemotePlan planRemoteCommand(int entry, const RemoteView& view, RemoteState& state) {

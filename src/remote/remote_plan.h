@@ -22,6 +22,10 @@ inline constexpr int kStationCountForRemote = 30;
 const QStringList& playerCommandNames();
 const QStringList& mplayerCommandNames();
 
+// The X11 keysym that a row (0-based) of the other media player's set types into its window;
+// none for the rows without a command.
+std::optional<std::uint32_t> mplayerKeysym(int row);
+
 // The remote's own state between buttons.
 struct RemoteState {
   bool twoDigits = false;  // ">=10" was pressed: the next two digits make one number

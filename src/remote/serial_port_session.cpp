@@ -176,7 +176,9 @@ void PortSession::setSettings(const TSerialSettings& settings) {
 void PortSession::startWrite(const QByteArray& bytes, milliseconds timeout) {
   {
     std::lock_guard lock(writeMutex_);
-    pendingWrite_ = bytes;
+    // A copy of its own: no data shared with the window thread, whose reference counting happens
+    // inside Qt where ThreadSanitizer cannot see its synchronisation.
+    pendingWrite_ = QByteArray(bytes.constData(), bytes.size());
     writeDeadline_ = Clock::now() + timeout;
     sendInProgress = true;
   }

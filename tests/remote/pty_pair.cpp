@@ -9,8 +9,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,9 +31,17 @@ bool PtyPair::start() {
     ADD_FAILURE() << "socat is needed (tools/packages/remote.txt)";
     return false;
   }
-  socat_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  socat_.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + portPath_,
-                       QStringLiteral("pty,raw,echo=0,link=") + peerPath_});
+  // fork and exec rather than QProcess: this Qt starts its children in a way ThreadSanitizer cannot
+  // follow, and it then reports races on the port threads' well-locked data.
+  QByteArray program = QFile::encodeName(socat);
+  QByteArray port = QFile::encodeName(QStringLiteral("pty,raw,echo=0,link=") + portPath_);
+  QByteArray peer = QFile::encodeName(QStringLiteral("pty,raw,echo=0,link=") + peerPath_);
+  char* arguments[] = {program.data(), port.data(), peer.data(), nullptr};
+  socat_ = ::fork();
+  if (socat_ == 0) {
+    ::execv(arguments[0], arguments);
+    ::_exit(127);
+  }
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 5000) {
@@ -44,9 +55,10 @@ bool PtyPair::start() {
 void PtyPair::stop() {
   if (peer_ >= 0) ::close(peer_);
   peer_ = -1;
-  if (socat_.state() == QProcess::NotRunning) return;
-  socat_.terminate();  // socat's own pid: it removes its links and closes both ends
-  socat_.waitForFinished(5000);
+  if (socat_ <= 0) return;
+  ::kill(socat_, SIGTERM);  // socat's own pid: it removes its links and closes both ends
+  ::waitpid(socat_, nullptr, 0);
+  socat_ = -1;
 }
 
 int PtyPair::peer() {

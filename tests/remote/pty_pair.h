@@ -5,10 +5,11 @@
 #include "remote/serial_port.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 
 #include <vector>
+
+#include <sys/types.h>
 
 namespace tavelo::test {
 
@@ -35,7 +36,7 @@ class PtyPair {
  private:
   QString portPath_;
   QString peerPath_;
-  QProcess socat_;
+  pid_t socat_ = -1;
   int peer_ = -1;
 };
 

@@ -148,6 +148,19 @@ TEST(RemotePlan, CommandNamesOfBothSets) {
   EXPECT_EQ(mplayerCommandNames().at(17), "");
 }
 
+TEST(RemotePlan, TheOtherPlayersSetTypesItsKeysAndTheUnnamedRowsNone) {
+  const struct {
+    int row;
+    std::optional<std::uint32_t> keysym;
+  } cases[] = {{0, 'p'}, {1, 's'}, {2, ' '}, {3, '0'}, {4, '9'}, {5, '2'}, {6, '1'}, {7, '4'}, {8, '3'},
+               {9, 0xff53}, {10, 0xff51}, {11, 0xff52}, {12, 0xff54}, {13, 'o'}, {14, 'f'}, {15, 'm'},
+               {16, 'a'}, {17, std::nullopt}, {29, std::nullopt}, {-1, std::nullopt}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(mplayerKeysym(c.row), c.keysym) << c.row;
+    EXPECT_EQ(mplayerCommandNames().value(c.row).isEmpty(), !c.keysym) << "a named row has a key: " << c.row;
+  }
+}
+
 TEST(ReceptionGuard, FourHundredMillisecondRule) {
   const struct {
     const char* name;
