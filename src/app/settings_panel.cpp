@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <algorithm>
@@ -58,6 +59,7 @@ QWidget* settingsPage(const char* name) {
 SettingsPanel::SettingsPanel(QWidget* parent) : SidePanel(parent, "p_settings", QRect(20, 200, 368, 176)) {
   setAccessibleName(QStringLiteral("Settings"));
   pages_ = place(new QTabWidget(this), "pc_settings", QRect(4, 22, 360, 150));
+  pages_->setAccessibleName(QStringLiteral("Settings pages"));
   pages_->addTab(createGeneralPage(), QStringLiteral("General"));
   pages_->addTab(createAudioPage(), QStringLiteral("Audio"));
   pages_->addTab(createCddbPage(), QStringLiteral("CDDB"));
@@ -70,6 +72,26 @@ SettingsPanel::SettingsPanel(QWidget* parent) : SidePanel(parent, "p_settings", 
   close->setAccessibleName(QStringLiteral("Close"));
   close->setFocusPolicy(Qt::TabFocus);
   closeOn(close);
+  addPageKeys();
+}
+
+// Ctrl+Tab and Ctrl+PageDown step to the next page, with Shift or PageUp to the one before,
+// whichever control has the focus (a drop-down list would take Ctrl+Tab as typed text).
+void SettingsPanel::addPageKeys() {
+  const auto stepPages = [this](int step) {
+    pages_->setCurrentIndex((pages_->currentIndex() + step + pages_->count()) % pages_->count());
+  };
+  const std::pair<QKeySequence, int> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+      {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+      {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+  };
+  for (const auto& [sequence, step] : keys) {
+    auto* shortcut = new QShortcut(sequence, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [stepPages, step] { stepPages(step); });
+  }
 }
 
 void SettingsPanel::open(bool netRadio, int frameHeight) {

@@ -100,6 +100,7 @@ class SettingsPanel : public SidePanel {
   QWidget* createAudioPage();
   QWidget* createCddbPage();
   QWidget* createRemotePage();
+  void addPageKeys();
   void keyPressEvent(QKeyEvent* event) override;
   void setSoundFont(int row, const QString& path);
 
