@@ -361,7 +361,7 @@ TEST_F(SettingsWindow, ThePanelOpensBelowTheRadioInNetRadioAndBelowTheDisplayEls
     form->resize(form->width(), 1);  // rolled up to its caption
     ASSERT_NO_FATAL_FAILURE(openPanel());
     EXPECT_EQ(panel()->pos(), c.place);
-    EXPECT_GE(form->height(), form->FrameHeight + c.heightAboveFrame);
+    EXPECT_EQ(form->height(), form->FrameHeight + c.heightAboveFrame);
     EXPECT_EQ(pages()->currentWidget()->objectName(), QStringLiteral("ts_general"));
     close();
   }
