@@ -57,7 +57,6 @@ QWidget* settingsPage(const char* name) {
 }  // namespace
 
 SettingsPanel::SettingsPanel(QWidget* parent) : SidePanel(parent, "p_settings", QRect(20, 200, 368, 176)) {
-  setAccessibleName(QStringLiteral("Settings"));
   pages_ = place(new QTabWidget(this), "pc_settings", QRect(4, 22, 360, 150));
   pages_->setAccessibleName(QStringLiteral("Settings pages"));
   pages_->addTab(createGeneralPage(), QStringLiteral("General"));
