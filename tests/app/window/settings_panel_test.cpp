@@ -3,6 +3,7 @@
 // refuse what "Settings.ini" cannot hold; the keyboard and the accessible names.
 #include "app/record_settings_panel.h"
 #include "app/settings_panel.h"
+#include "engine/engine.h"
 #include "files_fixture.h"
 #include "pty_pair.h"
 
@@ -151,6 +152,12 @@ TEST_F(SettingsWindow, TheGeneralCheckBoxesActAtOnceAndTheCloseButtonLeavesThem)
   EXPECT_TRUE(panel()->options().sampleFloat);
   control<QCheckBox>("cbox_ontop")->click();
   EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+
+  form->CheckBoxFullDir->setChecked(false);
+  open(tone(QStringLiteral("song.wav"), 5));
+  BASS_CHANNELINFO info{};
+  ASSERT_TRUE(BASS_ChannelGetInfo(form->filesMode().stream(), &info));
+  EXPECT_TRUE(info.flags & BASS_SAMPLE_FLOAT) << "the next file opened after \"Sample Float\"";
 }
 
 // ---- Audio ----
