@@ -2,6 +2,7 @@
 // command in the current mode, and keeps navigation keys from the control.
 #include "app/equalizer_panel.h"
 #include "app/form.h"
+#include "app/settings_panel.h"
 #include "app/tag_panel.h"
 
 #include <QApplication>
@@ -41,11 +42,15 @@ bool TFormMyTavelo::PreviewKey(QObject* receiver, QKeyEvent* key) {
 }
 
 bool TFormMyTavelo::FormKeyDown() const {
-  return swallowKeyDown(eqPanel_->isVisibleTo(this), tagPanel_->isVisibleTo(this), nameOf(focusWidget()));
+  const bool keyboardPanel = eqPanel_->isVisibleTo(this) || settingsPanel_->isVisibleTo(this);
+  return swallowKeyDown(keyboardPanel, tagPanel_->isVisibleTo(this), nameOf(focusWidget()));
 }
 
 void TFormMyTavelo::FormKeyPress(const QString& typed) {
   if (typed.size() != 1) return;
+  // The settings panel is worked with the keyboard: there a space ticks a box and a letter picks
+  // a list item, and neither may pause or stop the player.
+  if (settingsPanel_->isAncestorOf(focusWidget())) return;
   const std::optional<KeyCommand> command =
       keyPressCommand(typed.at(0), PlayMode(CurrentMode), nameOf(focusWidget()));
   if (command) RunKeyCommand(*command);

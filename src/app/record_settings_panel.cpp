@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/form_builders.h"
+#include "app/setting_text.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -21,6 +22,7 @@ constexpr int kFirstFormatWithoutBitrate = 3;  // FLAC, APE, WV and WAVE have no
 RecordSettingsPanel::RecordSettingsPanel(QWidget* parent)
     : SidePanel(parent, "p_recSet", QRect(16, 134, 376, 236)) {
   folder_ = edit(this, "ERecDir", QRect(8, 42, 318, 22));
+  folder_->setValidator(new SettingTextValidator(folder_));
   caption(folder_, QStringLiteral("Record Root Directory"), QRect(8, 22, 200, 18));
   connect(button(this, "BRecDir", QStringLiteral(">>"), QRect(330, 42, 36, 22)), &QPushButton::clicked, this,
           &RecordSettingsPanel::chooseFolderClicked);
@@ -67,7 +69,12 @@ void RecordSettingsPanel::BRecDirClick(Dialogs& dialogs) {
   const QString start = !shown.isEmpty() && QDir(shown).exists() ? shown : QString();
   const QString chosen =
       dialogs.pickFolder(window(), QStringLiteral("Select Directory to Save Recorded Tracks"), start);
-  if (!chosen.isEmpty()) folder_->setText(chosen);
+  if (chosen.isEmpty()) return;
+  if (!storableInSetting(chosen)) {
+    dialogs.message(window(), kSettingCaretRefusal);
+    return;
+  }
+  folder_->setText(chosen);
 }
 
 void RecordSettingsPanel::RGRecFileFormatClick() {

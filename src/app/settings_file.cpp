@@ -192,7 +192,8 @@ SettingsData readSettingsFile(const QString& path, const SettingsData& defaults)
 }
 
 FileWriteResult saveSettingsFile(const QString& programDir, const SettingsData& settings) {
-  return writeFileAtomically(settingsPath(programDir), formatSettings(settings));
+  // Line 14 holds the proxy password in clear text.
+  return writeFileAtomically(settingsPath(programDir), formatSettings(settings), FileAccess::OwnerOnly);
 }
 
 }  // namespace tavelo

@@ -64,7 +64,8 @@ SettingsData loadSettingsFile(const QString& programDir);
 // The file at path parsed over the given defaults, or those defaults when it cannot be read.
 SettingsData readSettingsFile(const QString& path, const SettingsData& defaults);
 
-// Replaces programDir + "Settings.ini" atomically; on failure the old file stays.
+// Replaces programDir + "Settings.ini" atomically, readable by its owner alone; on failure the
+// old file stays.
 FileWriteResult saveSettingsFile(const QString& programDir, const SettingsData& settings);
 
 }  // namespace tavelo

@@ -1,14 +1,18 @@
 #include "app/settings_panel.h"
 #include "app/form_builders.h"
+#include "app/setting_text.h"
 #include "files/sound_fonts.h"
 
 #include "cd/cddb.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace tavelo {
 
@@ -17,6 +21,15 @@ using namespace form;
 namespace {
 
 constexpr int kSoundFontRowHeight = 18;
+constexpr int kOpenLeft = 20;
+
+// Where the panel opens: below the radio panel in Net Radio, else below the display.
+struct OpenPlace {
+  int top;
+  int windowHeight;  // above the window's frame
+};
+constexpr OpenPlace kNetRadioPlace{140, 309};
+constexpr OpenPlace kOtherModesPlace{200, 382};
 constexpr int kSoundFontPathColumn = 1;
 
 const QStringList kModeNames{QStringLiteral("Audio Files"), QStringLiteral("Audio CD"), QStringLiteral("Net Radio")};
@@ -25,6 +38,13 @@ QTableWidget* grid(QWidget* parent, const char* name, const QRect& geometry, int
   auto* created = place(new QTableWidget(rows, columns, parent), name, geometry);
   created->verticalHeader()->hide();
   created->setSelectionBehavior(QAbstractItemView::SelectRows);
+  return created;
+}
+
+// An edit whose text goes into "Settings.ini".
+QLineEdit* settingEdit(QWidget* parent, const char* name, const QRect& geometry) {
+  QLineEdit* created = edit(parent, name, geometry);
+  created->setValidator(new SettingTextValidator(created));
   return created;
 }
 
@@ -37,17 +57,56 @@ QWidget* settingsPage(const char* name) {
 }  // namespace
 
 SettingsPanel::SettingsPanel(QWidget* parent) : SidePanel(parent, "p_settings", QRect(20, 200, 368, 176)) {
-  auto* pages = place(new QTabWidget(this), "pc_settings", QRect(4, 22, 360, 150));
-  pages->addTab(createGeneralPage(), QStringLiteral("General"));
-  pages->addTab(createAudioPage(), QStringLiteral("Audio"));
-  pages->addTab(createCddbPage(), QStringLiteral("CDDB"));
-  pages->addTab(createRemotePage(), QStringLiteral("IR RC"));
+  pages_ = place(new QTabWidget(this), "pc_settings", QRect(4, 22, 360, 150));
+  pages_->setAccessibleName(QStringLiteral("Settings pages"));
+  pages_->addTab(createGeneralPage(), QStringLiteral("General"));
+  pages_->addTab(createAudioPage(), QStringLiteral("Audio"));
+  pages_->addTab(createCddbPage(), QStringLiteral("CDDB"));
+  pages_->addTab(createRemotePage(), QStringLiteral("IR RC"));
   QPushButton* ok = button(this, "BordOk", QStringLiteral("Ok"), QRect(270, 2, 60, 20));
   ok->setDefault(true);
+  ok->setFocusPolicy(Qt::TabFocus);
   connect(ok, &QPushButton::clicked, this, &SettingsPanel::okClicked);
   QPushButton* close = closeButton(this, "BordClose", QRect(336, 2, 26, 20));
-  connect(close, &QPushButton::clicked, this, &SettingsPanel::restoreOrderInForce);
+  close->setAccessibleName(QStringLiteral("Close"));
+  close->setFocusPolicy(Qt::TabFocus);
   closeOn(close);
+  addPageKeys();
+}
+
+// Ctrl+Tab and Ctrl+PageDown step to the next page, with Shift or PageUp to the one before,
+// whichever control has the focus (a drop-down list would take Ctrl+Tab as typed text).
+void SettingsPanel::addPageKeys() {
+  const auto stepPages = [this](int step) {
+    pages_->setCurrentIndex((pages_->currentIndex() + step + pages_->count()) % pages_->count());
+  };
+  const std::pair<QKeySequence, int> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+      {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+      {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+  };
+  for (const auto& [sequence, step] : keys) {
+    auto* shortcut = new QShortcut(sequence, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [stepPages, step] { stepPages(step); });
+  }
+}
+
+void SettingsPanel::open(bool netRadio, int frameHeight) {
+  const OpenPlace place = netRadio ? kNetRadioPlace : kOtherModesPlace;
+  showAt(QPoint(kOpenLeft, place.top), frameHeight + place.windowHeight);
+  pages_->setCurrentIndex(0);
+}
+
+// Enter applies and Escape closes, from whichever control has the focus.
+void SettingsPanel::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: emit okClicked(); break;
+    case Qt::Key_Escape: closeByButton(); break;
+    default: SidePanel::keyPressEvent(event);
+  }
 }
 
 QWidget* SettingsPanel::createGeneralPage() {
@@ -85,36 +144,39 @@ QWidget* SettingsPanel::createAudioPage() {
   soundFonts_->verticalHeader()->setDefaultSectionSize(kSoundFontRowHeight);
   soundFonts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   soundFonts_->setContextMenuPolicy(Qt::CustomContextMenu);
+  soundFonts_->setTabKeyNavigation(false);  // Tab leaves the grid; arrows move within it
   caption(soundFonts_, QStringLiteral("Sound Fonts"), QRect(4, 30, 120, 16));
   return page;
 }
 
 QWidget* SettingsPanel::createCddbPage() {
   QWidget* page = settingsPage("ts_cddb");
-  checkBox(page, "chb_useCDDB", QStringLiteral("Use CDDB"), QRect(4, 4, 88, 20));
-  QComboBox* servers = dropDown(page, "cb_CDDBserver", QRect(140, 4, 206, 22), cddbServerItems());
-  caption(servers, QStringLiteral("Server"), QRect(94, 6, 44, 18));
+  useCddb_ = checkBox(page, "chb_useCDDB", QStringLiteral("Use CDDB"), QRect(4, 4, 88, 20));
+  cddbServers_ = dropDown(page, "cb_CDDBserver", QRect(140, 4, 206, 22), cddbServerItems());
+  caption(cddbServers_, QStringLiteral("Server"), QRect(94, 6, 44, 18));
   // The CDDB server answers only a hello that carries the user's real address.
-  cddbEmail_ = edit(page, "edt_cddbmail", QRect(50, 30, 296, 20));
+  cddbEmail_ = settingEdit(page, "edt_cddbmail", QRect(50, 30, 296, 20));
   caption(cddbEmail_, QStringLiteral("E-mail"), QRect(4, 32, 44, 18));
   auto* proxy = place(new QGroupBox(QStringLiteral("Proxy Settings"), page), "gb_proxy", QRect(4, 54, 342, 68));
   const auto proxyEdit = [proxy](const char* name, const QString& text, const QRect& geometry, int captionWidth) {
-    QLineEdit* created = edit(proxy, name, geometry);
+    QLineEdit* created = settingEdit(proxy, name, geometry);
     caption(created, text, QRect(geometry.left() - captionWidth, geometry.top() + 2, captionWidth - 2, 16));
     return created;
   };
-  proxyEdit("edt_proxy", QStringLiteral("Proxy"), QRect(66, 18, 150, 20), 58);
-  proxyEdit("edt_port", QStringLiteral("Port"), QRect(254, 18, 80, 20), 36);
-  proxyEdit("edt_proxyuser", QStringLiteral("Username"), QRect(66, 42, 110, 20), 58);
-  proxyEdit("edt_proxypass", QStringLiteral("Password"), QRect(244, 42, 90, 20), 64)->setEchoMode(QLineEdit::Password);
+  proxyHost_ = proxyEdit("edt_proxy", QStringLiteral("Proxy"), QRect(66, 18, 150, 20), 58);
+  proxyPort_ = proxyEdit("edt_port", QStringLiteral("Port"), QRect(254, 18, 80, 20), 36);
+  proxyPort_->setValidator(new PortNumberValidator(proxyPort_));
+  proxyUser_ = proxyEdit("edt_proxyuser", QStringLiteral("Username"), QRect(66, 42, 110, 20), 58);
+  proxyPassword_ = proxyEdit("edt_proxypass", QStringLiteral("Password"), QRect(244, 42, 90, 20), 64);
+  proxyPassword_->setEchoMode(QLineEdit::Password);
   return page;
 }
 
 QWidget* SettingsPanel::createRemotePage() {
   QWidget* page = settingsPage("ts_irrc");
-  checkBox(page, "cb_useIRRC", QStringLiteral("Use IR RC"), QRect(4, 4, 90, 20));
-  QComboBox* ports = dropDown(page, "cbox_comPort", QRect(130, 4, 90, 22));
-  caption(ports, QStringLiteral("port"), QRect(100, 6, 28, 18));
+  useIr_ = checkBox(page, "cb_useIRRC", QStringLiteral("Use IR RC"), QRect(4, 4, 90, 20));
+  ports_ = dropDown(page, "cbox_comPort", QRect(130, 4, 90, 22));
+  caption(ports_, QStringLiteral("port"), QRect(100, 6, 28, 18));
   QRadioButton* playerSet = place(new QRadioButton(QStringLiteral("Tavelo"), page), "rb_tavelo", QRect(228, 4, 60, 20));
   playerSet->setChecked(true);
   mplayerSet_ = place(new QRadioButton(QStringLiteral("Mplayer"), page), "rb_mplayer", QRect(288, 4, 62, 20));
@@ -125,6 +187,8 @@ QWidget* SettingsPanel::createRemotePage() {
   remoteCommands_->horizontalHeader()->setStretchLastSection(true);
   remoteCommands_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   remoteCommands_->setSelectionMode(QAbstractItemView::SingleSelection);
+  remoteCommands_->setTabKeyNavigation(false);
+  remoteCommands_->setAccessibleName(QStringLiteral("IR commands"));
   connect(remoteCommands_, &QTableWidget::cellDoubleClicked, this, &SettingsPanel::remoteGridDoubleClicked);
   return page;
 }
@@ -144,7 +208,30 @@ void SettingsPanel::setCddbEmail(const QString& email) { cddbEmail_->setText(ema
 
 bool SettingsPanel::mplayerSetShown() const { return mplayerSet_->isChecked(); }
 
-void SettingsPanel::restoreOrderInForce() { showModeOrder(orderInForce_); }
+void SettingsPanel::showCddbPage(const CddbPageValues& values) {
+  useCddb_->setChecked(values.useCddb);
+  const bool listed = values.server >= 0 && values.server < cddbServers_->count();
+  cddbServers_->setCurrentIndex(listed ? values.server : 0);
+  proxyHost_->setText(values.proxyHost);
+  proxyPort_->setText(values.proxyPort);
+  proxyUser_->setText(values.proxyUser);
+  proxyPassword_->setText(values.proxyPassword);
+}
+
+CddbPageValues SettingsPanel::cddbPage() const {
+  return {useCddb_->isChecked(), std::max(0, cddbServers_->currentIndex()), proxyHost_->text(),
+          proxyPort_->text(),    proxyUser_->text(),                        proxyPassword_->text()};
+}
+
+void SettingsPanel::showRemotePage(bool useIr, const QStringList& ports, const QString& storedPort) {
+  useIr_->setChecked(useIr);
+  ports_->clear();
+  ports_->addItems(ports);
+  if (!storedPort.isEmpty() && !ports.contains(storedPort)) ports_->addItem(storedPort);
+  ports_->setCurrentIndex(ports_->findText(storedPort, Qt::MatchExactly));
+}
+
+RemotePageValues SettingsPanel::remotePage() const { return {useIr_->isChecked(), ports_->currentText()}; }
 
 GeneralOptions SettingsPanel::options() const {
   return {sampleFloat_->isChecked(), highPriority_->isChecked(), alwaysOnTop_->isChecked(), minToTray_->isChecked()};
@@ -184,8 +271,8 @@ void SettingsPanel::sg_SF2DblClick(Dialogs& dialogs, FileDialogSettings& openDia
   const QString chosen = dialogs.openFiles(this, openDialog).value(0);
   openDialog = remembered;
   if (chosen.isEmpty()) return;
-  if (!soundFontPathFits(chosen)) {
-    dialogs.message(this, soundFontPathRefusal(chosen));
+  if (!storableInSetting(chosen)) {
+    dialogs.message(this, kSettingCaretRefusal);
     return;
   }
   setSoundFont(row, chosen);

@@ -9,11 +9,28 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
+class QTabWidget;
 class QTableWidget;
 
 namespace tavelo {
+
+// The CDDB page: the CDDB flag and server, and the HTTP client's proxy.
+struct CddbPageValues {
+  bool useCddb = false;
+  int server = 0;  // an item of cb_CDDBserver
+  QString proxyHost, proxyPort, proxyUser, proxyPassword;
+  bool operator==(const CddbPageValues&) const = default;
+};
+
+// The IR RC page's receiver settings.
+struct RemotePageValues {
+  bool useIr = false;
+  QString port;  // cbox_comPort's text; empty when nothing is listed
+  bool operator==(const RemotePageValues&) const = default;
+};
 
 // The check boxes of the General page.
 struct GeneralOptions {
@@ -28,6 +45,10 @@ class SettingsPanel : public SidePanel {
  public:
   explicit SettingsPanel(QWidget* parent);
 
+  // Puts the panel at its place for the mode (growing the window to frameHeight plus the
+  // panel's reach), in front, on the General page.
+  void open(bool netRadio, int frameHeight);
+
   // The order CBfirst, CBsecond and CBthird select now.
   ModeOrder modeOrder() const;
   void showModeOrder(const ModeOrder& order);
@@ -41,6 +62,15 @@ class SettingsPanel : public SidePanel {
   // edt_cddbmail: the address the CDDB hello carries (empty: anonymous).
   QString cddbEmail() const;
   void setCddbEmail(const QString& email);
+
+  // A server index outside the list selects the first server.
+  void showCddbPage(const CddbPageValues& values);
+  CddbPageValues cddbPage() const;
+
+  // ports: the ports found now; a stored port missing from them is listed too, so that "Ok"
+  // keeps it while its adapter is unplugged.
+  void showRemotePage(bool useIr, const QStringList& ports, const QString& storedPort);
+  RemotePageValues remotePage() const;
 
   QComboBox* mixerList() const { return mixers_; }           // cb_audioMixer
   QTableWidget* soundFontGrid() const { return soundFonts_; }  // sg_SF2
@@ -58,7 +88,7 @@ class SettingsPanel : public SidePanel {
   void sg_SF2ContextPopup(const QPoint& position, Dialogs& dialogs);
 
  signals:
-  void okClicked();  // BordOk
+  void okClicked();  // BordOk, or Enter
   void highPriorityToggled(bool on);
   void alwaysOnTopToggled(bool on);
   void minToTrayToggled(bool on);
@@ -70,17 +100,24 @@ class SettingsPanel : public SidePanel {
   QWidget* createAudioPage();
   QWidget* createCddbPage();
   QWidget* createRemotePage();
-  void restoreOrderInForce();
+  void addPageKeys();
+  void keyPressEvent(QKeyEvent* event) override;
   void setSoundFont(int row, const QString& path);
 
   ModeOrder orderInForce_ = kDefaultModeOrder;
   std::array<QComboBox*, 3> orderBoxes_{};  // CBfirst, CBsecond, CBthird
   QCheckBox *sampleFloat_ = nullptr, *highPriority_ = nullptr, *alwaysOnTop_ = nullptr, *minToTray_ = nullptr;
+  QTabWidget* pages_ = nullptr;
   QComboBox* mixers_ = nullptr;
   QTableWidget* soundFonts_ = nullptr;
   QTableWidget* remoteCommands_ = nullptr;
   QRadioButton* mplayerSet_ = nullptr;
   QLineEdit* cddbEmail_ = nullptr;
+  QCheckBox* useCddb_ = nullptr;
+  QComboBox* cddbServers_ = nullptr;
+  QLineEdit *proxyHost_ = nullptr, *proxyPort_ = nullptr, *proxyUser_ = nullptr, *proxyPassword_ = nullptr;
+  QCheckBox* useIr_ = nullptr;
+  QComboBox* ports_ = nullptr;
 };
 
 }  // namespace tavelo

@@ -6,6 +6,7 @@ add_library(tavelo_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/side_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/equalizer_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/setting_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sleep_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tag_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station_settings_panel.cpp

@@ -31,7 +31,8 @@ const std::array<KeyRow, 9> kKeyTable{{
 }  // namespace
 
 bool isKeyProtectedEdit(const QString& objectName) {
-  static const QStringList protectedEdits{"ERecDir", "Ename", "Eurl", "Eproxy"};
+  static const QStringList protectedEdits{"ERecDir",   "Ename",    "Eurl",          "Eproxy",       "edt_proxy",
+                                          "edt_port",  "edt_proxyuser", "edt_proxypass", "edt_cddbmail"};
   return protectedEdits.contains(objectName);
 }
 
@@ -45,8 +46,8 @@ std::optional<KeyCommand> keyPressCommand(QChar key, PlayMode mode, const QStrin
   return std::nullopt;
 }
 
-bool swallowKeyDown(bool eqPanelVisible, bool tagPanelVisible, const QString& focusedObjectName) {
-  return !eqPanelVisible && !tagPanelVisible && !isKeyProtectedEdit(focusedObjectName);
+bool swallowKeyDown(bool keyboardPanelVisible, bool tagPanelVisible, const QString& focusedObjectName) {
+  return !keyboardPanelVisible && !tagPanelVisible && !isKeyProtectedEdit(focusedObjectName);
 }
 
 bool typesIntoEdit(const QString& typed) {

@@ -36,13 +36,14 @@ struct KeyCommand {
 // has the focus.
 std::optional<KeyCommand> keyPressCommand(QChar key, PlayMode mode, const QString& focusedObjectName = {});
 
-// ERecDir, Ename, Eurl and Eproxy take typed text; keys do not act while they have the focus.
+// The edits that take typed text (ERecDir, Ename, Eurl, Eproxy and those of the CDDB page): keys
+// do not act while they have the focus.
 bool isKeyProtectedEdit(const QString& objectName);
 
 // FormKeyDown: true when the key-down is to be swallowed so the focused control does not act
-// on it (no arrow keys on the volume bar, no list navigation). The equalizer and tag panels
-// and the protected edit boxes keep their keys.
-bool swallowKeyDown(bool eqPanelVisible, bool tagPanelVisible, const QString& focusedObjectName);
+// on it (no arrow keys on the volume bar, no list navigation). A panel worked with the keyboard
+// (the equalizer, the settings), the tag panel and the protected edit boxes keep their keys.
+bool swallowKeyDown(bool keyboardPanelVisible, bool tagPanelVisible, const QString& focusedObjectName);
 
 // A swallowed key still types into a focused edit box what a character message would: a
 // printable character or a backspace. Navigation and editing keys (arrows, Delete) stay kept.

@@ -25,10 +25,4 @@ QString soundFontDeleteQuestion(const QString& path) {
   return QStringLiteral("Do you really want to delete \"") + path + QStringLiteral("\" Sound Fount?");
 }
 
-bool soundFontPathFits(const QString& path) { return !path.contains(kSeparator); }
-
-QString soundFontPathRefusal(const QString& path) {
-  return QStringLiteral("The path \"") + path + QStringLiteral("\" contains \"^\" and cannot be used as a sound font.");
-}
-
 }  // namespace tavelo

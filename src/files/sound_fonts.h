@@ -15,9 +15,5 @@ QStringList soundFontRows(const QString& list);
 QString soundFontList(const QStringList& rows);
 // The question before a row's font is taken off the list.
 QString soundFontDeleteQuestion(const QString& path);
-// A path that the list can hold; the separator itself cannot be part of one.
-bool soundFontPathFits(const QString& path);
-// What the user is told when a chosen font's path cannot be held.
-QString soundFontPathRefusal(const QString& path);
 
 }  // namespace tavelo

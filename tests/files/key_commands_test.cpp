@@ -49,7 +49,8 @@ TEST(KeyPress, EveryPrintableCharacterInEveryMode) {
 }
 
 TEST(KeyPress, ProtectedEditBoxesKeepTheirKeys) {
-  for (const char* edit : {"ERecDir", "Ename", "Eurl", "Eproxy"}) {
+  for (const char* edit : {"ERecDir", "Ename", "Eurl", "Eproxy", "edt_proxy", "edt_port", "edt_proxyuser",
+                           "edt_proxypass", "edt_cddbmail"}) {
     EXPECT_FALSE(keyPressCommand('p', PlayMode::AudioFiles, edit)) << edit;
     EXPECT_FALSE(keyPressCommand('m', PlayMode::NetRadio, edit)) << edit;
   }

@@ -85,4 +85,34 @@ TEST_F(AtomicFileTest, UnwritablePlacesFailWithAMessage) {
   EXPECT_TRUE(QFileInfo(path("folder")).isDir());
 }
 
+mode_t permissionsOf(const QString& path) {
+  struct stat info {};
+  return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_F(AtomicFileTest, OwnerOnlyFilesAre0600WhateverTheOldFileWas) {
+  const struct {
+    const char* name;
+    mode_t before;  // 0: no old file
+    FileAccess access;
+    mode_t after;
+  } cases[] = {
+      {"a new file for the owner alone", 0, FileAccess::OwnerOnly, 0600},
+      {"a world-readable file becomes the owner's", 0644, FileAccess::OwnerOnly, 0600},
+      {"a usual write keeps the old file's permissions", 0640, FileAccess::Usual, 0640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString target = path("Settings.ini");
+    QFile::remove(target);
+    if (c.before != 0) {
+      ASSERT_TRUE(writeFileAtomically(target, "old").ok);
+      ASSERT_EQ(chmod(QFile::encodeName(target).constData(), c.before), 0);
+    }
+    ASSERT_TRUE(writeFileAtomically(target, "proxy password", c.access).ok);
+    EXPECT_EQ(permissionsOf(target), c.after);
+    EXPECT_EQ(readAll(target), "proxy password");
+  }
+}
+
 }  // namespace

@@ -138,7 +138,7 @@ const ControlCase kControls[] = {
     {"BRecSetClose", "r", ""},
     // Settings
     {"p_settings", "", ""},
-    {"pc_settings", "", ""},
+    {"pc_settings", "Settings pages", ""},
     {"BordOk", "Ok", ""},
     {"BordClose", "r", ""},
     {"CBfirst", "First", ""},
@@ -161,7 +161,7 @@ const ControlCase kControls[] = {
     {"cbox_comPort", "port", ""},
     {"rb_tavelo", "Tavelo", ""},
     {"rb_mplayer", "Mplayer", ""},
-    {"sg_rcComm", "", ""},
+    {"sg_rcComm", "IR commands", ""},
     // Equaliser
     {"p_EQ", "", ""},
     {"tbar_80", "", ""},

@@ -1,6 +1,7 @@
 // MIDI files in Audio Files mode: through the user's sound fonts, through the system's General
 // MIDI font when none of them can be used (Pause does nothing then), and the fonts freed by a
-// file of another kind.
+// file of another kind; the settings panel's Ok loading them again.
+#include "app/settings_panel.h"
 #include "app/tags.h"
 #include "engine/engine.h"
 #include "files_fixture.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -136,6 +138,25 @@ TEST_F(MidiPlayback, ForcedReloadReplacesTheFontsOfThePlayingFile) {
   setFontList({});
   EXPECT_FALSE(form->filesMode().LoadSoundFonts(true)) << "an empty list is no success";
   EXPECT_EQ(loadedFonts(), 0);
+}
+
+// The settings panel's Ok stores the grid and loads its fonts again, packed in row order, into
+// the file that plays.
+TEST_F(MidiPlayback, TheSettingsPanelsOkReloadsTheFontsOfThePlayingFile) {
+  setFontList({kGmFont});
+  open(tune("tune.mid"));
+  const std::uint32_t before = form->filesMode().soundFont(0);
+  ASSERT_NE(before, 0u);
+  form->Image1ContextPopup();
+  QTableWidget* grid = form->settingsPanel()->soundFontGrid();
+  grid->setItem(0, 1, new QTableWidgetItem(music("gone.sf2")));
+  grid->setItem(2, 1, new QTableWidgetItem(kGmFont));
+  form->BordOkClick();
+  EXPECT_EQ(form->Stored.soundFonts, music("gone.sf2") + "^^" + kGmFont + "^^^^^^^^");
+  EXPECT_EQ(loadedFonts(), 1);
+  EXPECT_NE(form->filesMode().soundFont(0), before);
+  EXPECT_NE(form->filesMode().soundFont(0), 0u);
+  EXPECT_GT(heardLevel(), 300u);
 }
 
 #endif

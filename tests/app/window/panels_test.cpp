@@ -82,6 +82,7 @@ struct ButtonCase {
   bool hidesPanel;
 };
 
+// The settings panel's "Ok" applies through a started window: settings_panel_test.cpp.
 TEST_F(Panels, EachPanelButtonEmitsItsSignalAndCloseButtonsHideTheirPanel) {
   const ButtonCase cases[] = {
       {"p_EQ", "btn_closeEQ", SIGNAL(closed()), true},
@@ -89,7 +90,6 @@ TEST_F(Panels, EachPanelButtonEmitsItsSignalAndCloseButtonsHideTheirPanel) {
       {"p_ID3info", "btn_ID3infoClose", SIGNAL(closed()), true},
       {"p_settings", "BordClose", SIGNAL(closed()), true},
       {"p_sleep", "btn_sleep", SIGNAL(startStopClicked()), false},
-      {"p_settings", "BordOk", SIGNAL(okClicked()), false},
       {"p_radioSet", "BNetSettingsClose", SIGNAL(closed()), true},
       {"p_radioSet", "BnetOk", SIGNAL(okClicked()), false},
       {"p_radioSet", "btn_back", SIGNAL(previousClicked()), false},

@@ -95,7 +95,7 @@ TEST_F(SoundFontGrid, APathWithTheListsSeparatorIsRefusedAndNoRowMoves) {
   dialogs.chosenFiles.enqueue({QStringLiteral("/odd^name/x.sf2")});
   doubleClick(1);
   ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("/odd^name/x.sf2")));
+  EXPECT_EQ(dialogs.messages[0], QStringLiteral("A \"^\" can't be stored in a setting."));
   EXPECT_EQ(panel()->soundFontList(), QStringLiteral("/f/a.sf2^/f/b.sf2^/f/c.sf2^^^^^^^^"));
 }
 

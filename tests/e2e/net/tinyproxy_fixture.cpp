@@ -10,11 +10,13 @@
 namespace {
 
 // As root tinyproxy drops to User and Group; as anyone else it keeps its user.
-QByteArray Config(quint16 port)
+QByteArray Config(quint16 port, quint16 upstreamPort)
 {
+  const QByteArray upstream =
+      upstreamPort ? "Upstream http 127.0.0.1:" + QByteArray::number(upstreamPort) + "\n" : QByteArray();
   return "Port " + QByteArray::number(port) +
          "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
-         "User nobody\nGroup nogroup\nBasicAuth user pass\n";
+         "User nobody\nGroup nogroup\nBasicAuth user pass\n" + upstream;
 }
 
 bool Accepts(quint16 port)
@@ -26,10 +28,10 @@ bool Accepts(quint16 port)
 
 }  // namespace
 
-Tinyproxy::Tinyproxy() : m_port(ClosedPort())
+Tinyproxy::Tinyproxy(quint16 upstreamPort) : m_port(ClosedPort())
 {
   QFile config(m_dir.filePath(QStringLiteral("tinyproxy.conf")));
-  if (!config.open(QIODevice::WriteOnly) || config.write(Config(m_port)) < 0) {
+  if (!config.open(QIODevice::WriteOnly) || config.write(Config(m_port, upstreamPort)) < 0) {
     throw std::runtime_error("cannot write the tinyproxy configuration");
   }
   config.close();
