@@ -32,7 +32,8 @@ void TFormMyTavelo::FillMixerList() {
   // Each item keeps its sink's name: the ids shift as sinks come and go while the panel is open.
   for (int id = 0; id < AudioMixer1->DeviceCount(); ++id)
     list->addItem(AudioMixer1->ProductNameOf(id), AudioMixer1->DeviceNameOf(id));
-  list->setCurrentIndex(list->findText(shown, Qt::MatchExactly));
+  // Nothing shown yet (the panel's first opening): the device in use.
+  list->setCurrentIndex(shown.isEmpty() ? list->findData(AudioMixer1->DeviceName()) : list->findText(shown, Qt::MatchExactly));
 }
 
 // The mixer as found, put back at closing; the slider then drives the whole sink and our stream
