@@ -136,9 +136,11 @@ void TFormMyTavelo::ExecuteRemoteCode(const QString& code) {
 }
 
 // Without its window (or off X11) the command does nothing, and does not count as a reception.
+// A hidden window is shown for every command of the set, also for the rows that send no key.
 void TFormMyTavelo::DriveMPlayer(int row, bool repeats) {
   const X11Window window = findWindowByClass(kMPlayerWindowClass);
   if (window == 0) return;
+  showWindow(window);
   if (!RemoteReceptions.admit(steadyNowMs(), repeats)) return;
   if (const std::optional<std::uint32_t> keysym = mplayerKeysym(row)) MPlayerKeys->send(window, *keysym);
 }

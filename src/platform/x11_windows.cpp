@@ -61,6 +61,13 @@ X11Window findWindowByClass(const QString& className) {
   return findBelow(display->connection, display->root, className.toUtf8(), kSearchDepth);
 }
 
+void showWindow(X11Window window) {
+  const std::optional<X11Display> display = x11Display();
+  if (!display || window == 0) return;
+  xcb_map_window(display->connection, window);
+  xcb_flush(display->connection);
+}
+
 void placeWindow(X11Window window, const QRect& area) {
   const std::optional<X11Display> display = x11Display();
   if (!display || window == 0) return;

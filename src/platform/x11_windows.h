@@ -14,6 +14,9 @@ using X11Window = std::uint32_t;  // 0: none
 // manager's frames; 0 when there is none or no X11.
 X11Window findWindowByClass(const QString& className);
 
+// Maps a hidden window; one already shown stays as it is.
+void showWindow(X11Window window);
+
 // Moves and sizes a client window (its frame's top-left at area's top-left) and maps it.
 void placeWindow(X11Window window, const QRect& area);
 

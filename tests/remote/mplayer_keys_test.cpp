@@ -177,6 +177,19 @@ TEST_F(MPlayerKeys, AHiddenWindowIsShownBeforeItsKey) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return inputFocus() == ownWindow; }, kWaitMs));
 }
 
+TEST_F(MPlayerKeys, ShowingAHiddenWindowMapsItAndLeavesAShownOneAlone) {
+  StandIn standIn({"--hidden"});
+  ASSERT_TRUE(standIn.ready());
+  const X11Window window = findWindowByClass(QStringLiteral("MPlayer"));
+  ASSERT_NE(window, 0u);
+  ASSERT_FALSE(viewable(window));
+  for (int time = 0; time < 2; ++time) {
+    showWindow(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewable(window); }, kWaitMs)) << time;
+  }
+  EXPECT_TRUE(standIn.keys().isEmpty());
+}
+
 TEST_F(MPlayerKeys, AWindowGoneMidwayGetsNothingAndTheNextSendStillWorks) {
   {
     StandIn vanishing({"--quit-when-shown"});
