@@ -50,6 +50,11 @@ class RestartOnPulse : public ::testing::Test {
   }
   void unloadSink(const QString& name) { pactl({"unload-module", modules_.take(name)}); }
   bool mixerLists(int sinks) const { return waitFor([&] { return (*form_)->AudioMixer1->DeviceCount() == sinks; }); }
+  // The window learns of a new default sink by its own event, which may come after the sink's.
+  bool makeDefault(const QString& sink) const {
+    pactl({"set-default-sink", sink});
+    return waitFor([&] { return (*form_)->AudioMixer1->DeviceNameOf(0) == sink; });
+  }
 
   // The window on mixer number mixerId, its new copy's start recorded instead of made.
   void start(int mixerId) {
@@ -96,7 +101,7 @@ TEST_F(RestartOnPulse, OkWithoutAnotherDeviceNeverRestarts) {
       {"a sink made the default while the panel is open (every id shifts)", {}, 1, "second",
        [](RestartOnPulse& t) {
          t.loadSink("third", "Third");
-         pactl({"set-default-sink", "third"});
+         ASSERT_TRUE(t.makeDefault("third"));
          ASSERT_TRUE(t.mixerLists(3));
        }},
       {"a sink before the one in use unloaded while the panel is open", {"third"}, 2, "third",
@@ -147,7 +152,7 @@ TEST_F(RestartOnPulse, AnotherDeviceIsSavedBeforeTheNewCopyStarts) {
     choose("second");
     if (c.defaultChangedWhileOpen) {
       loadSink("third", "Third");
-      pactl({"set-default-sink", "third"});
+      ASSERT_TRUE(makeDefault("third"));
       ASSERT_TRUE(mixerLists(3));
     }
     pressOk();
