@@ -4,10 +4,14 @@
 // end test starts the real one.
 #include "app/record_settings_panel.h"
 #include "app/settings_panel.h"
+#include "cd_images.h"
 #include "program_folder.h"
+#include "pty_pair.h"
 #include "pulse_control.h"
+#include "refused_priority.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -18,7 +22,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,10 +56,10 @@ class RestartOnPulse : public ::testing::Test {
   }
   void unloadSink(const QString& name) { pactl({"unload-module", modules_.take(name)}); }
   bool mixerLists(int sinks) const { return waitFor([&] { return (*form_)->AudioMixer1->DeviceCount() == sinks; }); }
-  // The server reports a new sink and a new default separately: the ids shift with the second.
-  void makeDefault(const QString& sink) const {
+  // The window learns of a new default sink by its own event, which may come after the sink's.
+  bool makeDefault(const QString& sink) const {
     pactl({"set-default-sink", sink});
-    ASSERT_TRUE(waitFor([&] { return (*form_)->AudioMixer1->DeviceNameOf(0) == sink; }));
+    return waitFor([&] { return (*form_)->AudioMixer1->DeviceNameOf(0) == sink; });
   }
 
   // The window on mixer number mixerId, its new copy's start recorded instead of made.
@@ -79,6 +85,7 @@ class RestartOnPulse : public ::testing::Test {
   }
   QString mixerLine() const { return QString::fromUtf8(folder_.read("Settings.ini")).split(QStringLiteral("\r\n")).value(8); }
 
+  RefusedPriorityRaise priorityGuard_;  // start-up and "Hight Priority" ask; this is a shared machine
   ProgramFolder folder_;
   std::unique_ptr<StartedForm> form_;
   QMap<QString, QString> modules_;  // sink name -> module
@@ -101,7 +108,8 @@ TEST_F(RestartOnPulse, OkWithoutAnotherDeviceNeverRestarts) {
       {"a sink made the default while the panel is open (every id shifts)", {}, 1, "second",
        [](RestartOnPulse& t) {
          t.loadSink("third", "Third");
-         t.makeDefault("third");
+         ASSERT_TRUE(t.makeDefault("third"));
+         ASSERT_TRUE(t.mixerLists(3));
        }},
       {"a sink before the one in use unloaded while the panel is open", {"third"}, 2, "third",
        [](RestartOnPulse& t) {
@@ -151,7 +159,8 @@ TEST_F(RestartOnPulse, AnotherDeviceIsSavedBeforeTheNewCopyStarts) {
     choose("second");
     if (c.defaultChangedWhileOpen) {
       loadSink("third", "Third");
-      makeDefault("third");
+      ASSERT_TRUE(makeDefault("third"));
+      ASSERT_TRUE(mixerLists(3));
     }
     pressOk();
     ASSERT_EQ(starts_.size(), 1);
@@ -186,9 +195,9 @@ TEST_F(RestartOnPulse, ACopyThatCannotStartIsReportedBeforeTheOldOneEnds) {
 }
 
 // Every setting of lines 1-15 set through the window, saved by the restart onto the second sink,
-// read back from the controls of a new player on the same folder and written again unchanged.
-// Lines 3, 4, 8, 14 (but the e-mail) and 15 have no control in this window yet: the file gives
-// line 15 (the remote on), and those lines must come back byte for byte as well.
+// read back from the controls of a new player on the same folder and written again unchanged; the
+// radio list and the IR commands (the remote on) come back byte for byte as well. The IR receiver
+// is a pty, which the port scan does not list: the stored port has to survive each Ok.
 TEST_F(RestartOnPulse, EverySettingSurvivesTheRestartAndTheNextClosing) {
   using Form = TFormMyTavelo;
   const auto find = [](Form& form, const char* name) { return form.findChild<QWidget*>(QString::fromLatin1(name)); };
@@ -225,8 +234,39 @@ TEST_F(RestartOnPulse, EverySettingSurvivesTheRestartAndTheNextClosing) {
   const auto setChecked = [find](const char* name, bool on) {
     return [find, name, on](Form& form) { static_cast<QAbstractButton*>(find(form, name))->setChecked(on); };
   };
+  // The settings panel opened by the right click on Image1, edited, then applied by Ok.
+  const auto throughPanel = [](std::function<void(SettingsPanel&)> edit) {
+    return [edit](Form& form) {
+      form.Image1ContextPopup();
+      edit(*form.settingsPanel());
+      form.settingsPanel()->findChild<QPushButton*>(QStringLiteral("BordOk"))->click();
+    };
+  };
+  // What the settings panel shows when it opens; the close button puts it away.
+  const auto fromPanel = [](std::function<QString(SettingsPanel&)> read) {
+    return [read](Form& form) {
+      form.Image1ContextPopup();
+      const QString shown = read(*form.settingsPanel());
+      form.settingsPanel()->findChild<QPushButton*>(QStringLiteral("BordClose"))->click();
+      return shown;
+    };
+  };
+  const auto typeInto = [](SettingsPanel& panel, const char* name, const QString& text) {
+    auto* edit = panel.findChild<QLineEdit*>(QLatin1String(name));
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+  };
   const QString radioFolder = folder_.path() + "radio rec";
   const QString ripFolder = folder_.path() + "rips";
+  const QString radioList = folder_.path() + "lists/Jazz.rls";
+  const QString fonts[] = {folder_.path() + "SF2/Grand Piano.sf2", folder_.path() + "SF2/organ.sf2pack"};
+  const std::string images = (folder_.path() + "CD Images").toStdString();
+  QDir().mkpath(QString::fromStdString(images));
+  tavelo::test::writeTocImage(images, "first", tavelo::test::threeSongDisc());
+  tavelo::test::writeTocImage(images, "second", tavelo::test::threeSongDisc());
+  QTemporaryDir ptyFolder;
+  test::PtyPair receiver(ptyFolder.path(), QStringLiteral("ir"));
+  ASSERT_TRUE(receiver.start());
   struct Row {
     const char* setting;  // and its line
     std::function<void(Form&)> set;
@@ -239,21 +279,52 @@ TEST_F(RestartOnPulse, EverySettingSurvivesTheRestartAndTheNextClosing) {
        [&](Form& form) { return recordSet(form, "BNetRadioRec"); }, radioFolder + "|2|1"},
       {"2: volume (TrackBar1)", [](Form& form) { form.TrackBar1->setValue(41); },
        [](Form& form) { return QString::number(form.TrackBar1->value()); }, "41"},
+      {"3: radio list (Label22, btn_LoadRlst and the open dialog)",
+       [&](Form& form) {
+         folder_.write("lists/Jazz.rls", "Jazz FM\r\nhttp://127.0.0.1:9/jazz\r\nnone\r\n");
+         QTest::mouseClick(form.Label22, Qt::LeftButton);
+         form_->dialogs.chosenFiles.enqueue({radioList});
+         form.btn_LoadRlst->click();
+       },
+       [](Form& form) { return form.RadioListPath + " " + form.Label22->text() + " " + form.StationButtons[1]->toolTip(); },
+       radioList + " Jazz Jazz FM"},
+      {"4: CD drive (CBCDdrives, the second of two image drives)",
+       [](Form& form) {
+         const int drive = form.CBCDdrives->findText(QStringLiteral("second.toc"), Qt::MatchStartsWith);
+         form.CBCDdrives->setCurrentIndex(drive);
+         emit form.CBCDdrives->activated(drive);
+       },
+       [](Form& form) { return form.CBCDdrives->currentText(); }, "second.toc: Image - TOC"},
       {"5: CheckBoxFullDir", setChecked("CheckBoxFullDir", false), checked("CheckBoxFullDir"), "0"},
       {"6: ChBoxRep", setChecked("ChBoxRep", true), checked("ChBoxRep"), "1"},
-      {"10: mode order (CBfirst, CBsecond, CBthird; Ok's order through the panel)",
-       [](Form& form) {
-         form.settingsPanel()->showModeOrder({1, 2, 0});
-         form.settingsPanel()->setOrderInForce({1, 2, 0});
-       },
+      {"8: sound fonts (sg_SF2, each cell from the font chooser)",
+       throughPanel([&](SettingsPanel& panel) {
+         QTableWidget* grid = panel.soundFontGrid();
+         for (const int row : {0, 2}) {
+           form_->dialogs.chosenFiles.enqueue({fonts[row / 2]});
+           grid->setCurrentCell(row, 1);
+           emit grid->cellDoubleClicked(row, 1);
+         }
+       }),
+       fromPanel([](SettingsPanel& panel) {
+         QStringList cells;
+         for (int row = 0; row < panel.soundFontGrid()->rowCount(); ++row) cells << panel.soundFontGrid()->item(row, 1)->text();
+         return cells.join('|');
+       }),
+       QStringList{fonts[0], "", fonts[1], "", "", "", "", "", "", ""}.join('|')},
+      // Audio Files stays first: a player starting in Audio CD would look the disc up through the
+      // made-up proxy below.
+      {"10: mode order (CBfirst, CBsecond, CBthird and Ok)",
+       throughPanel([](SettingsPanel& panel) { panel.showModeOrder({0, 2, 1}); }),
        [](Form& form) {
          const ModeOrder shown = form.settingsPanel()->modeOrder();
          const ModeOrder inForce = form.settingsPanel()->orderInForce();
          return QStringLiteral("%1%2%3 %4%5%6").arg(shown[0]).arg(shown[1]).arg(shown[2]).arg(inForce[0]).arg(inForce[1]).arg(inForce[2]);
        },
-       "120 120"},
+       "021 021"},
       {"11: cbox_enEQ", setChecked("cbox_enEQ", true), checked("cbox_enEQ"), "1"},
       {"11: cbox_en32", setChecked("cbox_en32", true), checked("cbox_en32"), "1"},
+      {"11: cbox_priority (refused by the system here)", setChecked("cbox_priority", true), checked("cbox_priority"), "1"},
       {"11: cbox_ontop", setChecked("cbox_ontop", true), checked("cbox_ontop"), "1"},
       {"11: cbox_stray", setChecked("cbox_stray", true), checked("cbox_stray"), "1"},
       {"12: equaliser bars (tbar_80 ... tbar_14000)",
@@ -270,9 +341,43 @@ TEST_F(RestartOnPulse, EverySettingSurvivesTheRestartAndTheNextClosing) {
       {"13: ripping folder, format, bitrate (sb_decode's panel)",
        [&](Form&) { setRecordSet("sb_decode", ripFolder, 1, 5); },
        [&](Form& form) { return recordSet(form, "sb_decode"); }, ripFolder + "|1|5"},
+      {"14 fields 1-6: proxy host, port, user, password, Use CDDB, server (the CDDB page)",
+       throughPanel([typeInto](SettingsPanel& panel) {
+         typeInto(panel, "edt_proxy", QStringLiteral("proxy.lan"));
+         typeInto(panel, "edt_port", QStringLiteral("3128"));
+         typeInto(panel, "edt_proxyuser", QStringLiteral("sam"));
+         typeInto(panel, "edt_proxypass", QStringLiteral("pa ss:w@rd"));
+         panel.findChild<QCheckBox*>(QStringLiteral("chb_useCDDB"))->click();
+         panel.findChild<QComboBox*>(QStringLiteral("cb_CDDBserver"))->setCurrentIndex(7);
+       }),
+       fromPanel([](SettingsPanel& panel) {
+         const CddbPageValues shown = panel.cddbPage();
+         return QStringList{shown.proxyHost, shown.proxyPort, shown.proxyUser, shown.proxyPassword,
+                            QString::number(shown.useCddb), QString::number(shown.server)}
+             .join('|');
+       }),
+       "proxy.lan|3128|sam|pa ss:w@rd|1|7"},
       {"14 field 7: CDDB e-mail (edt_cddbmail)",
        [](Form& form) { form.settingsPanel()->findChild<QLineEdit*>("edt_cddbmail")->setText("me@example.org"); },
        [](Form& form) { return form.settingsPanel()->findChild<QLineEdit*>("edt_cddbmail")->text(); }, "me@example.org"},
+      {"15: Use IR RC and its port (the IR RC page), then the power state (Label32)",
+       [&](Form& form) {
+         throughPanel([&](SettingsPanel& panel) {
+           panel.findChild<QCheckBox*>(QStringLiteral("cb_useIRRC"))->click();
+           auto* ports = panel.findChild<QComboBox*>(QStringLiteral("cbox_comPort"));
+           ports->setCurrentIndex(ports->findText(receiver.portPath()));
+         })(form);
+         QTest::mouseClick(form.Label32, Qt::LeftButton);
+       },
+       [&](Form& form) {
+         const QString page = fromPanel([](SettingsPanel& panel) {
+           const RemotePageValues shown = panel.remotePage();
+           return QString::number(shown.useIr) + " " + shown.port;
+         })(form);
+         return page + " " + form.Label32->palette().color(QPalette::WindowText).name() +
+                (form.RemotePortOpen() ? " open" : " closed");
+       },
+       "1 " + receiver.portPath() + " #ff0000 open"},
       {"IRRCcomm.ini: a command's repeat flag (sg_rcComm)",
        [](Form& form) {
          form.FillRemoteGrid();
@@ -290,28 +395,32 @@ TEST_F(RestartOnPulse, EverySettingSurvivesTheRestartAndTheNextClosing) {
   };
   folder_.write("IRRCcomm.ini", {});
   folder_.write("Settings.ini", crlfLines({"", "", "", "", "1", "0", "0^4^", "", "0", "012", "0^0^0^0^0^", "", "",
-                                           "", "1^^off^"}));
+                                           "", "0^" + receiver.portPath() + "^off^"}));
   form_ = std::make_unique<StartedForm>(folder_);
   ASSERT_TRUE(form_->create());
   ASSERT_TRUE(mixerLists(2));
   (*form_)->StartNewCopy = [](const QString&, const QString&) { return std::optional<QString>(); };
   for (const Row& row : rows)
     if (row.set) row.set(**form_);
+  EXPECT_TRUE(form_->dialogs.messages.isEmpty()) << form_->dialogs.messages.join('\n').toStdString();
   choose("second");
   pressOk();
   ASSERT_TRUE((*form_)->Closing) << "restarted";
   form_.reset();
   const QByteArray settings = folder_.read("Settings.ini");
   const QByteArray commands = folder_.read("IRRCcomm.ini");
+  const QByteArray stations = folder_.read("lists/Jazz.rls");
 
   form_ = std::make_unique<StartedForm>(folder_);
   ASSERT_TRUE(form_->create());
-  for (const Row& row : rows) EXPECT_EQ(row.read(**form_), row.expected) << row.setting;
+  for (const Row& row : rows) EXPECT_EQ(row.read(**form_).toStdString(), row.expected.toStdString()) << row.setting;
   EXPECT_TRUE(form_->dialogs.messages.isEmpty()) << form_->dialogs.messages.join('\n').toStdString();
   form_.reset();
   EXPECT_EQ(folder_.read("Settings.ini"), settings);
   EXPECT_EQ(folder_.read("IRRCcomm.ini"), commands);
   EXPECT_EQ(QString::fromUtf8(commands).count("\r\n"), 120) << "the remote was on";
+  EXPECT_EQ(folder_.read("lists/Jazz.rls"), stations);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, 0), priorityGuard_.niceThen()) << "no raise of this test's own priority";
 }
 
 // The real start: the program runs in the folder given, with no arguments, and is not waited for.
