@@ -56,6 +56,10 @@ class RestartingPlayer : public ::testing::Test {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!driven) return environment;
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TAVELO_MIXER_CHOICE_DRIVER));
+    // A sanitized player refuses to start when a preloaded library comes before its runtime.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
     environment.insert(QStringLiteral("TAVELO_DRIVER_LOG"), folder_.path() + "driver.log");
     environment.insert(QStringLiteral("TAVELO_DRIVER_RESTARTS"), folder_.path() + "restarts");
     environment.insert(QStringLiteral("TAVELO_DRIVER_SLOW_END_MS"), QStringLiteral("1500"));
