@@ -3,11 +3,11 @@
 #include "remote/serial_port_session.h"
 
 #include <QFile>
-#include <QMetaObject>
 
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -101,16 +101,23 @@ bool fillTermios(termios& tio, const TSerialSettings& s) {
 
 TSerialPortNG::TSerialPortNG(QObject* parent)
     : QObject(parent),
-      events_(std::make_shared<SerialEventQueue>([this] {
-        QMetaObject::invokeMethod(this, &TSerialPortNG::deliverEvents, Qt::QueuedConnection);
+      deliverFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      events_(std::make_shared<SerialEventQueue>([fd = deliverFd_] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
       })) {
   qRegisterMetaType<tavelo::RlsdChange>();
+  if (deliverFd_ < 0) return;  // out of descriptors: opening the port fails as well
+  deliverNotifier_ = new QSocketNotifier(deliverFd_, QSocketNotifier::Read, this);
+  connect(deliverNotifier_, &QSocketNotifier::activated, this, &TSerialPortNG::deliverEvents);
 }
 
 TSerialPortNG::~TSerialPortNG() {
   destroying_ = true;
   if (session_) closePort();
   events_->detach();
+  delete deliverNotifier_;
+  if (deliverFd_ >= 0) ::close(deliverFd_);
 }
 
 bool TSerialPortNG::Active() const { return session_ && !session_->hungUp; }
@@ -238,6 +245,8 @@ void TSerialPortNG::report(quint32 place, quint32 code, const QString& message, 
 }
 
 void TSerialPortNG::deliverEvents() {
+  std::uint64_t wakes = 0;
+  [[maybe_unused]] const ssize_t got = ::read(deliverFd_, &wakes, sizeof wakes);
   // One at a time from the shared queue: a handler that runs a nested event loop cannot reorder them.
   SerialEvent event;
   while (events_->pop(event)) {

@@ -8,13 +8,16 @@
 //  - "serial-bytes" waits in poll() in 75 ms slices (an eventfd wakes it at once) to gather
 //    received bytes, to finish writes and to notice a hang-up.
 // Both hand what they saw to the window thread through one bounded queue, so handlers run one at
-// a time and in the order the events happened; a worker never waits for a handler. Flags that
+// a time and in the order the events happened; a worker never waits for a handler. A worker wakes
+// the window thread through an eventfd it writes, never by posting a Qt event: no Qt object is
+// made on a worker, and the hand-over stays visible to the thread checker (Qt's own locks are not). Flags that
 // both sides read are atomics. The descriptor is closed only once both threads are joined: a
 // thread that will not end keeps it (and its own state) until it does.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 
@@ -128,6 +131,8 @@ class TSerialPortNG : public QObject {
 
   QString commPort_ = QStringLiteral("COM2");
   TSerialSettings settings_;
+  int deliverFd_ = -1;  // eventfd: a worker writes it, the notifier runs deliverEvents
+  QSocketNotifier* deliverNotifier_ = nullptr;
   std::shared_ptr<SerialEventQueue> events_;
   std::shared_ptr<PortSession> session_;
   std::shared_ptr<ModemLineAccess> lineAccess_;

@@ -48,8 +48,8 @@ class SerialEventQueue {
  public:
   static constexpr std::size_t kCapacity = 1024;
 
-  // wake runs on a worker after a push into an empty queue; it must schedule the window thread's
-  // pops (a queued call).
+  // wake runs on a worker after a push into an empty queue; it must get the window thread to pop
+  // (the port writes an eventfd the window thread watches).
   explicit SerialEventQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
   // Any thread.
   void push(SerialEvent event);
